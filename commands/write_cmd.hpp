@@ -1,0 +1,13 @@
+// The firmware write command: the whole update from flash-mode entry to the OK panel.
+#pragma once
+
+#include "platform/types.hpp"
+
+namespace km7 {
+
+extern WORD _wDataSum;  // 16-bit sum of all programmed image bytes, shown at the end
+
+// Returns only after a complete update; every failure ends the program through ErrMsg.
+void WriteCmd();
+
+}  // namespace km7

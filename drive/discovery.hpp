@@ -1,0 +1,20 @@
+// Drive discovery, the model check and the entry into flash mode; the flash-mode status wait.
+#pragma once
+
+#include "platform/types.hpp"
+
+namespace km7 {
+
+extern const BYTE zelmodel[17];  // "TRX-7310K       "
+extern const BYTE zelecg[17];    // "7310K           "
+
+// 1 the drive is in flash mode; -1 it still reads 0x70 after the leave command; -2 the last
+// scanned position answered with a model not accepted, or flash mode never came.
+int iInitIDE();
+// A drive that never becomes ready must not hang the update for ever.
+inline constexpr unsigned kFlashWaitLimitMs = 3000;
+
+// 1 once the status register equals bStatus; 0 when it has not within kFlashWaitLimitMs.
+BYTE fgWaitFlash(BYTE bStatus);
+
+}  // namespace km7

@@ -1,0 +1,36 @@
+// Flash-mode byte access through the task-file registers: the address, read, write, poll and
+// program steps, and the single-byte read, write and range compare built on them.
+// Address bits: A7-A0 cylinder low, A15-A8 cylinder high, A16 bit 7 of every control code
+// written to the sector count register, A19-A17 the features register (block operations only).
+#pragma once
+
+#include "platform/types.hpp"
+
+namespace km7 {
+
+extern BYTE _bRWData;  // data byte of the last single read, or of the next single write
+
+// Control codes of the sector count register (bit 7 carries A16).
+inline constexpr BYTE FC_ADDRESS = 0x15;
+inline constexpr BYTE FC_READ_1 = 0x20;
+inline constexpr BYTE FC_READ_2 = 0x08;
+inline constexpr BYTE FC_WRITE_1 = 0x60;
+inline constexpr BYTE FC_WRITE_2 = 0x42;
+inline constexpr BYTE FC_WRITE_3 = 0x01;
+inline constexpr BYTE FC_POLL_1 = 0x05;
+inline constexpr BYTE FC_POLL_2 = 0x08;
+
+// A16 of dAddr as control-code bit 7 (0x00 or 0x80).
+BYTE bA16Of(DWORD dAddr);
+// Features register = A19-A17 of dAddr.
+void SetHighAddress(DWORD dAddr);
+void AddressStep(DWORD dAddr);
+BYTE bReadStep(BYTE bA16);
+void WriteStep(BYTE bData, BYTE bA16);
+BYTE bPollStep(BYTE bA16);
+
+BYTE fgFlashBRead(DWORD dAddr);
+BYTE fgFlashBWrite(DWORD dAddr);
+BYTE fgVerifyFlash(DWORD dAddr, WORD wLen);
+
+}  // namespace km7

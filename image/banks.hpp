@@ -1,0 +1,21 @@
+// The image banks: a 64 KB window in two 32 KB blocks, offsets 0-32767 in bank 0 and the rest
+// in bank 1. Bytes the image does not supply are 0xFF, the erased state of flash.
+#pragma once
+
+#include "platform/types.hpp"
+
+namespace km7 {
+
+inline constexpr DWORD kBankSize = 0x8000;
+inline constexpr DWORD kWindowSize = 0x10000;
+
+extern BYTE _bWBank;   // current bank, 0-3
+extern WORD _wWIdx;    // current index in the current bank
+extern DWORD _dISize;  // bytes in the loaded window: 65536 after every load
+
+// Allocates entry `bank` of _ppbWBuf and fills it with 0xFF; ErrMsg(11) when memory is short.
+void AllocBank(BYTE bank);
+// Releases every allocated bank and sets its entry back to empty.
+void ReleaseBanks();
+
+}  // namespace km7

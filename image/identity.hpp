@@ -1,0 +1,27 @@
+// The drive identity an image carries: a 56-byte block in the layout of ATAPI INQUIRY data,
+// found by the identity search, and the image's copy of vendor, product, revision and date.
+#pragma once
+
+#include "platform/types.hpp"
+
+namespace km7 {
+
+inline constexpr int kIdentityLength = 56;
+inline constexpr BYTE kIdentityHeader[6] = {0x05, 0x80, 0x00, 0x31, 0x5B, 0x00};
+inline constexpr int kVendorOffset = 8, kVendorLength = 8;
+inline constexpr int kProductOffset = 16, kProductLength = 16;
+inline constexpr int kRevisionOffset = 32, kRevisionLength = 4;
+inline constexpr int kDateOffset = 44, kDateLength = 10;
+
+extern BYTE FileInquiry[kIdentityLength];  // the block last found; all zero at start
+extern BYTE ivendor[12];
+extern BYTE imodel[17];  // starts as "RW/DVD TRX-7310K"
+extern BYTE irevision[5];
+extern BYTE idate[11];
+
+// Searches bank 0 of the window for the identity header; the last match wins.
+void SearchIdentity();
+
+void ResetImageState();
+
+}  // namespace km7

@@ -1,0 +1,21 @@
+// Loads the next image window from _fIn into the image banks: the HEX reader when _fgHexFile
+// is set, the binary reader otherwise.
+#pragma once
+
+#include "platform/types.hpp"
+
+namespace km7 {
+
+extern BYTE _wHexSum;  // sum modulo 256 of the current HEX record (8 bits despite its prefix)
+
+void Scan(char cChr);
+BYTE bGetN();
+BYTE bGetByte();
+
+// 2 another window follows; 1 the last window; -1 malformed HEX record; -2 empty file or
+// read error (binary).
+int iReadFile();
+// The binary reader starts afresh: called whenever the image file has been opened.
+void ResetBinaryReader();
+
+}  // namespace km7

@@ -1,0 +1,219 @@
+#include "platform/files.hpp"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+
+namespace km7 {
+
+struct KFILE {
+    std::FILE* stream = nullptr;
+    bool text = false;
+    bool atEnd = false;    // a read met the end of the file (or the byte 26 in text mode)
+    bool failed = false;   // a read error
+    long errorAt = -1;     // injected read error from this offset on; -1 none
+};
+
+namespace {
+
+long pendingReadError = -1;
+int openFiles = 0;
+
+bool Exists(const std::string& path) {
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// The entry of `directory` whose name equals `component` ignoring case; empty if none.
+std::string FindIgnoringCase(const std::string& directory, const std::string& component) {
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) {
+        return {};
+    }
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, component.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+bool InjectedErrorReached(KFILE* file) {
+    if (file->errorAt < 0) {
+        return false;
+    }
+    return std::ftell(file->stream) >= file->errorAt;
+}
+
+int RawGet(KFILE* file) {
+    if (InjectedErrorReached(file)) {
+        file->failed = true;
+        return kEof;
+    }
+    int ch = std::getc(file->stream);
+    if (ch == EOF) {
+        if (std::feof(file->stream)) {
+            file->atEnd = true;
+        } else {
+            file->failed = true;
+        }
+        return kEof;
+    }
+    return ch;
+}
+
+}  // namespace
+
+std::string ResolveFileName(const std::string& name) {
+    if (name.empty()) {
+        return {};
+    }
+    if (Exists(name)) {
+        return name;
+    }
+    std::string resolved = name[0] == '/' ? "/" : "";
+    std::size_t start = name[0] == '/' ? 1 : 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) {
+            end = name.size();
+        }
+        std::string component = name.substr(start, end - start);
+        start = end + 1;
+        if (component.empty()) {
+            continue;
+        }
+        std::string exact = resolved + component;
+        if (component == "." || component == ".." || Exists(exact)) {
+            resolved = exact;
+        } else {
+            std::string match = FindIgnoringCase(resolved, component);
+            if (match.empty()) {
+                return {};
+            }
+            resolved += match;
+        }
+        if (end < name.size()) {
+            resolved += '/';
+        }
+    }
+    return resolved;
+}
+
+KFILE* kfopen(const char* name, const char* mode) {
+    long injected = pendingReadError;
+    pendingReadError = -1;
+    if (name == nullptr || mode == nullptr || (std::strcmp(mode, "r") != 0 &&
+                                               std::strcmp(mode, "rb") != 0)) {
+        return nullptr;
+    }
+    std::string path = ResolveFileName(name);
+    struct stat info{};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return nullptr;
+    }
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    auto* file = new KFILE;
+    file->stream = stream;
+    file->text = std::strcmp(mode, "r") == 0;
+    file->errorAt = injected;
+    ++openFiles;
+    return file;
+}
+
+int kfclose(KFILE* file) {
+    if (file == nullptr) {
+        return kEof;
+    }
+    int result = std::fclose(file->stream);
+    delete file;
+    --openFiles;
+    return result == 0 ? 0 : kEof;
+}
+
+int kfgetc(KFILE* file) {
+    if (file->atEnd && file->text) {
+        return kEof;  // the byte 26 ends a text file for good
+    }
+    int ch = RawGet(file);
+    if (!file->text || ch == kEof) {
+        return ch;
+    }
+    if (ch == 26) {
+        file->atEnd = true;
+        return kEof;
+    }
+    if (ch == '\r') {
+        int next = std::getc(file->stream);
+        if (next == '\n') {
+            return '\n';
+        }
+        if (next != EOF) {
+            std::ungetc(next, file->stream);
+        }
+    }
+    return ch;
+}
+
+std::size_t kfread(void* buffer, std::size_t size, KFILE* file) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    if (file->text) {
+        std::size_t count = 0;
+        while (count < size) {
+            int ch = kfgetc(file);
+            if (ch == kEof) {
+                break;
+            }
+            bytes[count++] = static_cast<unsigned char>(ch);
+        }
+        return count;
+    }
+    std::size_t allowed = size;
+    if (file->errorAt >= 0) {
+        long here = std::ftell(file->stream);
+        allowed = here >= file->errorAt ? 0
+                                        : std::min(size, static_cast<std::size_t>(file->errorAt -
+                                                                                  here));
+    }
+    std::size_t count = std::fread(bytes, 1, allowed, file->stream);
+    if (count < allowed) {
+        if (std::feof(file->stream)) {
+            file->atEnd = true;
+        } else {
+            file->failed = true;
+        }
+    } else if (allowed < size) {
+        file->failed = true;
+    }
+    return count;
+}
+
+int kfseek(KFILE* file, long offset, int origin) {
+    int result = std::fseek(file->stream, offset, origin == kSeekEnd ? SEEK_END : SEEK_SET);
+    if (result == 0) {
+        file->atEnd = false;
+    }
+    return result == 0 ? 0 : kEof;
+}
+
+long kftell(KFILE* file) { return std::ftell(file->stream); }
+
+int kfeof(KFILE* file) { return file->atEnd ? 1 : 0; }
+
+int kferror(KFILE* file) { return file->failed ? 1 : 0; }
+
+void FileInjectReadError(long offset) { pendingReadError = offset; }
+
+int OpenFileCount() { return openFiles; }
+
+}  // namespace km7
