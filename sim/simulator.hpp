@@ -1,0 +1,137 @@
+// The drive simulator: a strict software model of the hardware outside the program — two IDE
+// channels with master and slave slots, the ATAPI drive with its flash mode, the flash chip on
+// the drive's board, faults, and virtual time. It answers the program's port cycles as a port
+// bus; whatever a real drive would not accept is recorded as a protocol violation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/ports.hpp"
+#include "platform/trace_format.hpp"
+
+namespace km7::sim {
+
+// The guard word both sides use when no setting gives one.
+inline constexpr WORD kDefaultGuardWord = 0x5A7C;
+
+struct DriveIdentity {
+    std::string vendor = "KARVOLIN";          // 8 characters, blank-padded
+    std::string product = "RW/DVD TRX-7310K";  // 16 characters, blank-padded
+    std::string revision = "1.20";            // 4
+    std::string date = "2003/02/14";          // 10
+};
+
+struct DriveConfig {
+    int position = 1;  // 1 primary master, 2 primary slave, 3 secondary master, 4 secondary slave
+    DriveIdentity identity;
+};
+
+struct ChipConfig {
+    int row = 10;  // a row of the chip table, 0-65
+    // A chip that answers these IDs instead: the row they match, or an unknown 512 KB chip.
+    std::optional<std::pair<BYTE, BYTE>> ids;
+};
+
+enum class FaultKind {
+    kEraseFail,       // the first N erases end with bit 7 of the erased address reading 0
+    kProgramFail,     // the first N byte programs do not take
+    kPageFail,        // the first N page writes settle with one byte keeping its old contents
+    kPageStuck,       // the first N page writes never settle
+    kToggleStuck,     // after any erase or byte program, bit 6 never stops toggling
+    kBusy,            // the slot at position N stays busy: status 0xFF
+    kStopError,       // the first N START STOP UNIT commands end with ERR
+    kInFlashMode,     // the drive is in flash mode at start
+    kStuckFlashMode,  // the drive ignores the leave-flash-mode command
+    kNoFlashMode,     // the drive never enters flash mode
+    kNoIds,           // the chip answers 0xFF in ID mode
+    kAllocFail,       // the Nth allocation of a 32 KB block fails (a platform fault)
+};
+
+struct Fault {
+    FaultKind kind;
+    int count = 1;  // N; the position for kBusy
+};
+
+// "erase-fail=3", "toggle-stuck", ... Empty with `error` set when the text names no fault.
+std::optional<Fault> ParseFault(std::string_view text, std::string* error);
+std::string_view FaultName(FaultKind kind);
+
+struct SimConfig {
+    std::vector<DriveConfig> drives{DriveConfig{}};
+    ChipConfig chip;
+    std::vector<BYTE> flashIn;  // the chip's contents at start; empty: erased (all 0xFF)
+    std::vector<Fault> faults;
+    WORD guardWord = kDefaultGuardWord;
+    BYTE floatingBus = 0xFF;       // what an empty slot or channel reads
+    std::uint64_t cycleMicros = 1;  // virtual cost of every port cycle
+    bool recordTrace = false;
+};
+
+struct Violation {
+    std::uint64_t cycle;  // number of the port cycle that broke the protocol, from 1
+    std::string reason;
+};
+
+class Simulator final : public PortBus {
+public:
+    explicit Simulator(SimConfig config);
+    ~Simulator() override;
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    BYTE ReadByte(WORD port) override;
+    void WriteByte(WORD port, BYTE value) override;
+    WORD ReadWord(WORD port) override;
+    void WriteWord(WORD port, WORD value) override;
+
+    VirtualClock& Clock();
+
+    // The chip's contents (its full size).
+    std::span<const BYTE> Flash() const;
+    // Whether the drive at `position` is in flash mode now.
+    bool InFlashMode(int position = 1) const;
+    const std::vector<Violation>& Violations() const;
+    std::uint64_t PortCycles() const;
+    std::uint64_t VirtualMicros() const;
+    // Completed erase operations (chip or sector) and byte or page programs.
+    std::uint64_t Erases() const;
+    std::uint64_t Programs() const;
+    // Commands the drive ignored in flash mode (reset, PACKET, a repeated entry).
+    std::uint64_t IgnoredCommands() const;
+    // How often each configured fault struck.
+    std::uint64_t FaultHits(FaultKind kind) const;
+    const std::vector<TraceEvent>& Trace() const;
+    // Keys read by the program, for the trace ("K").
+    void RecordKey();
+
+    // The report: key=value lines (exit, port_cycles, virtual_us, violations,
+    // flash_mode_at_exit, erases, programs, ignored_commands, fault_<name>, violation=...).
+    std::string Report(int exitStatus) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Installs the simulator as the port bus and its virtual clock as the clock for the lifetime
+// of this guard; the previous ones come back afterwards.
+class InstallSimulator {
+public:
+    explicit InstallSimulator(Simulator& simulator);
+    ~InstallSimulator();
+    InstallSimulator(const InstallSimulator&) = delete;
+    InstallSimulator& operator=(const InstallSimulator&) = delete;
+
+private:
+    PortBus* previousBus_;
+    km7::Clock* previousClock_;
+};
+
+}  // namespace km7::sim
