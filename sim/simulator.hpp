@@ -37,6 +37,10 @@ struct ChipConfig {
     int row = 10;  // a row of the chip table, 0-65
     // A chip that answers these IDs instead: the row they match, or an unknown 512 KB chip.
     std::optional<std::pair<BYTE, BYTE>> ids;
+    // The chip answers 0x7F at 0 and 1 in ID mode and its IDs at 0x100 and 0x101.
+    bool idsBehindContinuation = false;
+    // For IDs 0x8C/0x00: the byte it answers at 4, 8 and 12 in ID mode (0x7F confirms).
+    BYTE confirmByte = 0x7F;
 };
 
 enum class FaultKind {
