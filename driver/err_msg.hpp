@@ -5,22 +5,22 @@ namespace km7 {
 
 // Indices into _ppcErrMsg; the exit status is 255 - index.
 enum eErrMsg : int {
-    ERR_IDE_REBOOT = 0,      // "fail to initial IDE port, please reboot PC!"
-    ERR_IDE_CHECK = 1,       // "fail to initial IDE port, check the IDE port!"
-    ERR_OPEN_OUTPUT = 2,     // "fail to open output file!"
-    ERR_OPEN_INPUT = 3,      // "fail to open input file!"
-    ERR_WRITE_OUTPUT = 4,    // "fail to write output file!"
-    ERR_READ_INPUT = 5,      // "fail to read input file!"
-    ERR_FORMAT = 6,          // "input file format mismatched!"
-    ERR_READ_FLASH = 7,      // "fail to read flash!"
-    ERR_WRITE_FLASH = 8,     // "fail to write flash!"
-    ERR_ERASE_FLASH = 9,     // "fail to erase flash!"
-    ERR_VERIFY_FLASH = 10,   // "verify flash failed!"
-    ERR_ALLOC = 11,          // "fail to allocate memory!"
-    ERR_IDENTIFY = 12,       // "fail to identify the flash type!"
-    ERR_FLASH_SIZE = 13,     // "flash size is smaller then the selected address!"
-    ERR_MODEL = 14,          // "unsuitable model"
-    ERR_FW_MODEL = 15,       // "unsuitable F/W model"
+    ERR_IDE_REBOOT = 0,     // "fail to initial IDE port, please reboot PC!"
+    ERR_IDE_CHECK = 1,      // "fail to initial IDE port, check the IDE port!"
+    ERR_OPEN_OUTPUT = 2,    // "fail to open output file!"
+    ERR_OPEN_INPUT = 3,     // "fail to open input file!"
+    ERR_WRITE_OUTPUT = 4,   // "fail to write output file!"
+    ERR_READ_INPUT = 5,     // "fail to read input file!"
+    ERR_FORMAT = 6,         // "input file format mismatched!"
+    ERR_READ_FLASH = 7,     // "fail to read flash!"
+    ERR_WRITE_FLASH = 8,    // "fail to write flash!"
+    ERR_ERASE_FLASH = 9,    // "fail to erase flash!"
+    ERR_VERIFY_FLASH = 10,  // "verify flash failed!"
+    ERR_ALLOC = 11,         // "fail to allocate memory!"
+    ERR_IDENTIFY = 12,      // "fail to identify the flash type!"
+    ERR_FLASH_SIZE = 13,    // "flash size is smaller then the selected address!"
+    ERR_MODEL = 14,         // "unsuitable model"
+    ERR_FW_MODEL = 15,      // "unsuitable F/W model"
 };
 
 inline constexpr int kErrMsgCount = 16;

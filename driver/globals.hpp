@@ -11,13 +11,13 @@ namespace km7 {
 inline constexpr int kFileNameCount = 8;
 inline constexpr int kBankCount = 4;
 
-extern DWORD _dStartAddr;    // flash address of the current 64 KB image window
-extern BYTE _fgHexFile;      // 1 HEX image, 0 binary image
-extern BYTE _bMode;          // position 1-4 from the command line, or where the drive was found
-extern WORD _wPort;          // task-file base port, 0x1F0 or 0x170
-extern BYTE _bMSSel;         // drive select, 0xA0 master or 0xB0 slave
-extern BYTE _force;          // 1: the command line named the position
-extern BYTE _bFileCnt;       // image files, and 64 KB windows one erase covers: 1
+extern DWORD _dStartAddr;  // flash address of the current 64 KB image window
+extern BYTE _fgHexFile;    // 1 HEX image, 0 binary image
+extern BYTE _bMode;        // position 1-4 from the command line, or where the drive was found
+extern WORD _wPort;        // task-file base port, 0x1F0 or 0x170
+extern BYTE _bMSSel;       // drive select, 0xA0 master or 0xB0 slave
+extern BYTE _force;        // 1: the command line named the position
+extern BYTE _bFileCnt;     // image files, and 64 KB windows one erase covers: 1
 extern char* _ppcFName[kFileNameCount];  // image file names; entry 0 from the first argument
 extern KFILE* _fIn;                      // the open image file, or empty
 extern BYTE* _ppbWBuf[kBankCount];       // the image banks; entries 2 and 3 stay empty

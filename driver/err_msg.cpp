@@ -1,0 +1,56 @@
+#include "driver/err_msg.hpp"
+
+#include "driver/globals.hpp"
+#include "driver/reset_ide.hpp"
+#include "driver/screen.hpp"
+#include "platform/console.hpp"
+#include "platform/exit.hpp"
+#include "platform/heap.hpp"
+
+namespace km7 {
+
+const char* const _ppcErrMsg[kErrMsgCount] = {
+    "fail to initial IDE port, please reboot PC!",
+    "fail to initial IDE port, check the IDE port!",
+    "fail to open output file!",
+    "fail to open input file!",
+    "fail to write output file!",
+    "fail to read input file!",
+    "input file format mismatched!",
+    "fail to read flash!",
+    "fail to write flash!",
+    "fail to erase flash!",
+    "verify flash failed!",
+    "fail to allocate memory!",
+    "fail to identify the flash type!",
+    "flash size is smaller then the selected address!",
+    "unsuitable model",
+    "unsuitable F/W model",
+};
+
+void ErrMsg(int iErrCode) {
+    // The error line covers the warning line of the message box, 67 characters.
+    printxy3(7, 22, "   >>> ERROR :                                                     ");
+    gotoxy(22, 22);
+    cprintf("%s", _ppcErrMsg[iErrCode]);
+    ShowNG();
+
+    if (_fIn != nullptr) {
+        kfclose(_fIn);
+        _fIn = nullptr;
+    }
+    for (BYTE*& pbBank : _ppbWBuf) {
+        if (pbBank != nullptr) {
+            HeapFree(pbBank);
+            pbBank = nullptr;
+        }
+    }
+    // Sent also when the drive never entered flash mode: the command is harmless there.
+    fgResetIDE();
+
+    gotoxy(1, 23);
+    setcursortype(CursorShape::kNormal);
+    ProgramExit(-(iErrCode + 1));
+}
+
+}  // namespace km7

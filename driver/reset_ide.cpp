@@ -1,0 +1,18 @@
+#include "driver/reset_ide.hpp"
+
+#include "driver/globals.hpp"
+#include "platform/ports.hpp"
+
+namespace km7 {
+
+BYTE fgResetIDE() {
+    // Sector count, features, command: the drive's way out of flash mode. No drive select,
+    // no wait and no check: it is sent on every way out, also to a drive that never entered.
+    outportb(_wPort + 2, 0x88);
+    outportb(_wPort + 1, 0x03);
+    outportb(_wPort + 7, 0x81);
+    inportb(_wPort + 7);
+    return 1;
+}
+
+}  // namespace km7
