@@ -4,8 +4,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace km7 {
@@ -13,9 +13,9 @@ namespace km7 {
 struct KFILE {
     std::FILE* stream = nullptr;
     bool text = false;
-    bool atEnd = false;    // a read met the end of the file (or the byte 26 in text mode)
-    bool failed = false;   // a read error
-    long errorAt = -1;     // injected read error from this offset on; -1 none
+    bool atEnd = false;   // a read met the end of the file (or the byte 26 in text mode)
+    bool failed = false;  // a read error
+    long errorAt = -1;    // injected read error from this offset on; -1 none
 };
 
 namespace {
@@ -24,7 +24,7 @@ long pendingReadError = -1;
 int openFiles = 0;
 
 bool Exists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0;
 }
 
@@ -110,12 +110,12 @@ std::string ResolveFileName(const std::string& name) {
 KFILE* kfopen(const char* name, const char* mode) {
     long injected = pendingReadError;
     pendingReadError = -1;
-    if (name == nullptr || mode == nullptr || (std::strcmp(mode, "r") != 0 &&
-                                               std::strcmp(mode, "rb") != 0)) {
+    if (name == nullptr || mode == nullptr ||
+        (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rb") != 0)) {
         return nullptr;
     }
     std::string path = ResolveFileName(name);
-    struct stat info{};
+    struct stat info {};
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return nullptr;
     }
@@ -181,9 +181,9 @@ std::size_t kfread(void* buffer, std::size_t size, KFILE* file) {
     std::size_t allowed = size;
     if (file->errorAt >= 0) {
         long here = std::ftell(file->stream);
-        allowed = here >= file->errorAt ? 0
-                                        : std::min(size, static_cast<std::size_t>(file->errorAt -
-                                                                                  here));
+        allowed = here >= file->errorAt
+                      ? 0
+                      : std::min(size, static_cast<std::size_t>(file->errorAt - here));
     }
     std::size_t count = std::fread(bytes, 1, allowed, file->stream);
     if (count < allowed) {

@@ -11,7 +11,7 @@ enum class TraceKind { kRead8, kWrite8, kRead16, kWrite16, kDelay, kKey };
 
 struct TraceEvent {
     TraceKind kind;
-    WORD port = 0;   // unused for delays and keys
+    WORD port = 0;    // unused for delays and keys
     DWORD value = 0;  // byte, word, or delay milliseconds
 
     bool operator==(const TraceEvent&) const = default;

@@ -22,10 +22,10 @@ namespace km7::sim {
 inline constexpr WORD kDefaultGuardWord = 0x5A7C;
 
 struct DriveIdentity {
-    std::string vendor = "KARVOLIN";          // 8 characters, blank-padded
+    std::string vendor = "KARVOLIN";           // 8 characters, blank-padded
     std::string product = "RW/DVD TRX-7310K";  // 16 characters, blank-padded
-    std::string revision = "1.20";            // 4
-    std::string date = "2003/02/14";          // 10
+    std::string revision = "1.20";             // 4
+    std::string date = "2003/02/14";           // 10
 };
 
 struct DriveConfig {
@@ -73,7 +73,7 @@ struct SimConfig {
     std::vector<BYTE> flashIn;  // the chip's contents at start; empty: erased (all 0xFF)
     std::vector<Fault> faults;
     WORD guardWord = kDefaultGuardWord;
-    BYTE floatingBus = 0xFF;       // what an empty slot or channel reads
+    BYTE floatingBus = 0xFF;        // what an empty slot or channel reads
     std::uint64_t cycleMicros = 1;  // virtual cost of every port cycle
     bool recordTrace = false;
 };

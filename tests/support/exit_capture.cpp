@@ -4,13 +4,9 @@
 
 namespace km7::test {
 
-ThrowingExit::ThrowingExit() {
-    SetExitHandler(ThrowingExitHandler);
-}
+ThrowingExit::ThrowingExit() { SetExitHandler(ThrowingExitHandler); }
 
-ThrowingExit::~ThrowingExit() {
-    SetExitHandler(nullptr);
-}
+ThrowingExit::~ThrowingExit() { SetExitHandler(nullptr); }
 
 std::optional<int> RunToExit(const std::function<void()>& body) {
     ThrowingExit handler;

@@ -9,7 +9,7 @@ namespace km7::test {
 
 // Installs the throwing exit handler for its lifetime.
 class ThrowingExit {
-  public:
+public:
     ThrowingExit();
     ~ThrowingExit();
     ThrowingExit(const ThrowingExit&) = delete;
