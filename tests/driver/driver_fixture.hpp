@@ -1,0 +1,61 @@
+// Start-of-run state for the driver's in-process tests: a fresh console, fresh globals, a
+// recording bus and a virtual clock, and the exit handler that throws.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/globals.hpp"
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
+#include "platform/heap.hpp"
+#include "platform/recording_bus.hpp"
+#include "tests/support/exit_capture.hpp"
+
+namespace km7::test {
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetConsole();
+        ResetDriverState();
+        HeapClearFailure();
+        previousBus_ = InstallPortBus(&bus_);
+        previousClock_ = InstallClock(&clock_);
+        bus_.RecordDelays(clock_);
+    }
+    void TearDown() override {
+        ResetDriverState();
+        InstallPortBus(previousBus_);
+        InstallClock(previousClock_);
+    }
+
+    // The characters of columns [x, x + length) of row y.
+    static std::string Text(int x, int y, int length) {
+        return Screen().RowText(y).substr(static_cast<std::size_t>(x - 1),
+                                          static_cast<std::size_t>(length));
+    }
+
+    // True when every cell of the span has these colours.
+    static ::testing::AssertionResult Colours(int x, int y, int length, int fg, int bg) {
+        for (int col = x; col < x + length; ++col) {
+            const Cell& cell = Screen().At(col, y);
+            if (cell.fg != fg || cell.bg != bg) {
+                return ::testing::AssertionFailure()
+                       << "cell " << col << "," << y << " is " << int(cell.fg) << " on "
+                       << int(cell.bg) << ", expected " << fg << " on " << bg;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    RecordingBus bus_;
+    VirtualClock clock_;
+
+private:
+    PortBus* previousBus_ = nullptr;
+    Clock* previousClock_ = nullptr;
+};
+
+}  // namespace km7::test

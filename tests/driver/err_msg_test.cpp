@@ -1,0 +1,111 @@
+// The fatal-error exit: message, NG panel, tidy-up, leave-flash-mode cycles, exit status.
+#include <cstdio>
+#include <string>
+
+#include "driver/err_msg.hpp"
+#include "driver/screen.hpp"
+#include "tests/driver/driver_fixture.hpp"
+
+namespace km7::test {
+namespace {
+
+// The message table, typed from the description.
+const char* const kMessages[16] = {
+    "fail to initial IDE port, please reboot PC!",
+    "fail to initial IDE port, check the IDE port!",
+    "fail to open output file!",
+    "fail to open input file!",
+    "fail to write output file!",
+    "fail to read input file!",
+    "input file format mismatched!",
+    "fail to read flash!",
+    "fail to write flash!",
+    "fail to erase flash!",
+    "verify flash failed!",
+    "fail to allocate memory!",
+    "fail to identify the flash type!",
+    "flash size is smaller then the selected address!",
+    "unsuitable model",
+    "unsuitable F/W model",
+};
+
+class ErrMsgTest : public DriverTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::string OpenImage() {
+        std::string path = ::testing::TempDir() + "km7_errmsg_image.bin";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fputs("image", file);
+        std::fclose(file);
+        return path;
+    }
+};
+
+TEST_P(ErrMsgTest, ShowsTheMessageTidiesUpLeavesFlashModeAndExits) {
+    const int index = GetParam();
+    ShowBox();
+    ShowWait();
+    std::string path = OpenImage();
+    _fIn = kfopen(path.c_str(), "rb");
+    ASSERT_NE(_fIn, nullptr);
+    _ppbWBuf[0] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    _ppbWBuf[1] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    const int openFiles = OpenFileCount();
+    const int liveBlocks = HeapLiveBlocks();
+    if (index % 2 == 1) {
+        _wPort = 0x170;
+    }
+    bus_.Clear();
+
+    std::optional<int> status = RunToExit([&] { ErrMsg(index); });
+
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 255 - index);
+
+    std::string message = kMessages[index];
+    EXPECT_EQ(Text(7, 22, 15), "   >>> ERROR : ");
+    EXPECT_EQ(Text(22, 22, static_cast<int>(message.size())), message);
+    int end = 22 + static_cast<int>(message.size());
+    EXPECT_EQ(Text(end, 22, 74 - end), std::string(static_cast<std::size_t>(74 - end), ' '));
+    EXPECT_EQ(Text(80, 22, 1), "\xBA");
+    EXPECT_TRUE(Colours(7, 22, 67, 15, 1));
+
+    EXPECT_EQ(Text(51, 8, 26),
+              std::string("  \xDB\xDB\xDB    \xDB\xDB    \xDB\xDB\xDB\xDB\xDB\xDB\xDB    "));
+    EXPECT_EQ(Text(51, 14, 26), "  ....Fail to Update....  ");
+
+    EXPECT_EQ(_fIn, nullptr);
+    EXPECT_EQ(OpenFileCount(), openFiles - 1);
+    EXPECT_EQ(_ppbWBuf[0], nullptr);
+    EXPECT_EQ(_ppbWBuf[1], nullptr);
+    EXPECT_EQ(HeapLiveBlocks(), liveBlocks - 2);
+
+    const std::string base = index % 2 == 1 ? "17" : "1F";
+    const std::vector<std::string> cycles = bus_.TraceLines();
+    ASSERT_EQ(cycles.size(), 4u);
+    EXPECT_EQ(cycles[0], "W8 " + base + "2 88");
+    EXPECT_EQ(cycles[1], "W8 " + base + "1 03");
+    EXPECT_EQ(cycles[2], "W8 " + base + "7 81");
+    EXPECT_EQ(cycles[3].substr(0, 7), "R8 " + base + "7 ");
+
+    EXPECT_EQ(Screen().cursorX, 1);
+    EXPECT_EQ(Screen().cursorY, 23);
+    EXPECT_EQ(Screen().shape, CursorShape::kNormal);
+    // No reboot line after an error.
+    EXPECT_EQ(Screen().RowText(22).find("REBOOT"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMessage, ErrMsgTest, ::testing::Range(0, 16));
+
+using ErrMsgTidyTest = DriverTest;
+
+TEST_F(ErrMsgTidyTest, NothingOpenNothingReleased) {
+    const int liveBlocks = HeapLiveBlocks();
+    std::optional<int> status = RunToExit([] { ErrMsg(ERR_MODEL); });
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 241);
+    EXPECT_EQ(HeapLiveBlocks(), liveBlocks);
+    EXPECT_EQ(bus_.TraceLines().size(), 4u);
+}
+
+}  // namespace
+}  // namespace km7::test
