@@ -1,0 +1,44 @@
+#include "commands/progress.hpp"
+
+#include "driver/screen.hpp"
+#include "platform/console.hpp"
+
+namespace km7 {
+namespace {
+
+struct PanelPiece {
+    int iAbove;  // written when p is above this, and no earlier row of the table holds
+    BYTE bRow;
+    const char* pcPiece;
+};
+
+// Tested from the top down; only the first that holds writes.
+const PanelPiece kPanelSteps[] = {
+    {55, 16, kDepartmentLine}, {50, 15, kMakerLine},   {45, 13, kLogoRows[4]},
+    {40, 12, kLogoRows[3]},    {35, 11, kLogoRows[2]}, {30, 10, kLogoRows[1]},
+    {25, 9, kLogoRows[0]},     {19, 12, kPanelBlank},  {18, 11, kPanelBlank},
+    {17, 10, kPanelBlank},     {16, 9, kPanelBlank},   {15, 8, kPanelBlank},
+};
+
+}  // namespace
+
+void ShowProgressStart() {
+    gotoxy(1, 19);
+    cprintf("\r                                   Updating : 03%%");
+}
+
+void ShowProgressValue(int iPercent) {
+    gotoxy(50, 19);
+    cprintf("\b\b\b%02d%%", iPercent);
+}
+
+void ShowPanelStep(int p) {
+    for (const PanelPiece& step : kPanelSteps) {
+        if (p > step.iAbove) {
+            printxy2(kPanelColumn, step.bRow, step.pcPiece);
+            return;
+        }
+    }
+}
+
+}  // namespace km7

@@ -1,0 +1,16 @@
+// What the write command shows while it programs: the percentage on row 19 and the status
+// panel, where the WAIT picture is blanked row by row and the logo grows.
+#pragma once
+
+#include "platform/types.hpp"
+
+namespace km7 {
+
+// "\r", 35 blanks and "Updating : 03%": the line at the start of every window.
+void ShowProgressStart();
+// The value over columns 47 to 49 (a three-digit value reaches column 50).
+void ShowProgressValue(int iPercent);
+// At most one piece for p = 12 x windows done + share of this window / 8.
+void ShowPanelStep(int p);
+
+}  // namespace km7

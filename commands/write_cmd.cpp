@@ -1,0 +1,227 @@
+#include "commands/write_cmd.hpp"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "commands/progress.hpp"
+#include "drive/atapi.hpp"
+#include "drive/discovery.hpp"
+#include "drive/taskfile.hpp"
+#include "driver/err_msg.hpp"
+#include "driver/globals.hpp"
+#include "driver/screen.hpp"
+#include "flash/chip_commands.hpp"
+#include "flash/chip_table.hpp"
+#include "flash/erase.hpp"
+#include "flash/program_unit.hpp"
+#include "image/banks.hpp"
+#include "image/identity.hpp"
+#include "image/read_file.hpp"
+#include "platform/console.hpp"
+#include "platform/files.hpp"
+#include "platform/ports.hpp"
+
+namespace km7 {
+
+WORD _wDataSum = 0;
+
+namespace {
+
+// What one window or one pass came to.
+enum eStep { STEP_DONE, STEP_MORE, STEP_RESTART };
+
+// Chips that the erase always erases whole: erased before the first window only.
+BYTE fgWholeChipErase() {
+    const strucManuInfo& row = _rManuInfo[_bFlashId];
+    WORD wId = static_cast<WORD>(row.bManuId | (row.bDevId << 8));
+    return (wId == 0x041F || wId == 0x051F || wId == 0x0BDA) ? 1 : 0;
+}
+
+DWORD dChipSize() { return _rManuInfo[_bFlashId].dSize; }
+
+void CopyIdentity(BYTE* pbTarget, int iOffset, int iLength) {
+    for (int bCnt = 0; bCnt < iLength; ++bCnt) {
+        pbTarget[bCnt] = FileInquiry[iOffset + bCnt];
+    }
+}
+
+void CloseImage() {
+    if (_fIn != nullptr) {
+        kfclose(_fIn);
+        _fIn = nullptr;
+    }
+}
+
+// Reset, TEST UNIT READY and the flash-mode entry command: the drive is back in flash mode
+// before every window's erase; the vendor upgrade packet is not sent again.
+void ReenterFlashMode() {
+    AtapiSoftRst();
+    iTestUnitReady();
+    outportb(_wPort + REG_SECTOR_NUMBER, 0x2A);
+    outportb(_wPort + REG_COMMAND, CMD_FLASH_ENTRY);
+    fgWaitFlash(STS_FLASH_READY);
+}
+
+// A failed erase or write unit: start the whole image again, or give up after ten restarts.
+eStep Failed(BYTE bRtyCnt, int iErrCode) {
+    if (bRtyCnt >= 10) {
+        ErrMsg(iErrCode);
+    }
+    return STEP_RESTART;
+}
+
+struct PassState {
+    BYTE at;        // 1 once the first window of a whole-chip-erase chip is done
+    BYTE bRtyCnt;   // restarts so far
+    BYTE bBankCnt;  // windows finished in this pass
+    DWORD dAddr;    // flash address of the next write unit
+};
+
+eStep WriteWindow(PassState& pass) {
+    BYTE fgAgain = 0;
+    switch (iReadFile()) {
+        case -1:
+            ErrMsg(ERR_FORMAT);
+        case -2:
+            ErrMsg(ERR_READ_INPUT);
+        case 2:
+            fgAgain = 1;
+            break;
+        default:
+            break;
+    }
+    CopyIdentity(ivendor, kVendorOffset, kVendorLength);
+    CopyIdentity(imodel, kProductOffset, kProductLength);
+    CopyIdentity(irevision, kRevisionOffset, kRevisionLength);
+
+    if (strcasecmp(reinterpret_cast<const char*>(preimodel),
+                   reinterpret_cast<const char*>(imodel)) != 0) {
+        AtapiSoftRst();
+        iTestUnitReady();
+        ErrMsg(ERR_FW_MODEL);
+    }
+    // A window past the end of the chip would alias onto its start and overwrite firmware
+    // already written.
+    if (_dStartAddr >= dChipSize()) {
+        ErrMsg(ERR_FLASH_SIZE);
+    }
+
+    ReenterFlashMode();
+    if (!(fgWholeChipErase() && pass.at == 1) && !fgEraseFlash()) {
+        return Failed(pass.bRtyCnt, ERR_ERASE_FLASH);
+    }
+
+    DWORD dWrtCnt = 0;
+    _wWIdx = 0;
+    _bWBank = 0;
+    ShowProgressStart();
+    while (dWrtCnt < _dISize) {
+        if (!fgSProgramFlash(pass.dAddr)) {
+            return Failed(pass.bRtyCnt, ERR_WRITE_FLASH);
+        }
+        if (_eWrtMd == WRT_ATMEL) {
+            _wWIdx = static_cast<WORD>(_wWIdx + _wWRITE_SEC_SIZE);
+        }
+        pass.dAddr += _wWRITE_SEC_SIZE;
+        dWrtCnt += _wWRITE_SEC_SIZE;
+        if (_wWIdx >= 0x8000) {
+            _wWIdx = 0;
+            _bWBank += 1;
+        }
+        WORD wRate = static_cast<WORD>((100u * (pass.dAddr - _dStartAddr)) /
+                                       (_dISize * static_cast<DWORD>(_bFileCnt)));
+        int p = 12 * pass.bBankCnt + wRate / 8;
+        ShowProgressValue(p + 3);
+        _wDataSum = static_cast<WORD>(_wDataSum + _wSecSum);
+        ShowPanelStep(p);
+    }
+    ReleaseBanks();
+
+    if (!fgAgain) {
+        return STEP_DONE;
+    }
+    _dStartAddr += kWindowSize;
+    if (fgWholeChipErase()) {
+        pass.at = 1;
+    }
+    pass.bBankCnt += 1;
+    return STEP_MORE;
+}
+
+// One pass over the whole image, from its first window.
+eStep WriteImage(PassState& pass, DWORD dImageStart) {
+    CloseImage();
+    ReleaseBanks();
+    _wDataSum = 0;
+    _bFileCnt = 1;
+    pass.bBankCnt = 0;
+    _dStartAddr = dImageStart;
+
+    for (BYTE bIdx = 0; bIdx < _bFileCnt; ++bIdx) {
+        pass.dAddr = _dStartAddr + bIdx * kWindowSize;
+        _fIn = kfopen(_ppcFName[bIdx], _fgHexFile ? "r" : "rb");
+        if (_fIn == nullptr) {
+            ErrMsg(ERR_OPEN_INPUT);
+        }
+        ResetBinaryReader();
+
+        eStep step;
+        do {
+            step = WriteWindow(pass);
+            if (step == STEP_RESTART) {
+                return STEP_RESTART;
+            }
+        } while (step == STEP_MORE);
+
+        CopyIdentity(ivendor, kVendorOffset, kVendorLength);
+        CopyIdentity(imodel, kProductOffset, kProductLength);
+        CopyIdentity(irevision, kRevisionOffset, kRevisionLength);
+        CopyIdentity(idate, kDateOffset, kDateLength);
+        printxy1(26, 11, reinterpret_cast<const char*>(ivendor));
+        printxy1(26, 12, reinterpret_cast<const char*>(imodel));
+        printxy1(31, 15, reinterpret_cast<const char*>(irevision));
+        printxy1(31, 16, reinterpret_cast<const char*>(idate));
+        CloseImage();
+    }
+    return STEP_DONE;
+}
+
+}  // namespace
+
+void WriteCmd() {
+    PassState pass{};
+
+    int iResult = iInitIDE();
+    if (iResult == -1) {
+        ErrMsg(ERR_IDE_REBOOT);
+    }
+    if (iResult == -2) {
+        ErrMsg(ERR_IDE_CHECK);
+    }
+    if (!fgIdentifyFlash()) {
+        ErrMsg(ERR_IDENTIFY);
+    }
+    // No row matched: a write unit of 0 bytes would never advance the window.
+    if (_wWRITE_SEC_SIZE == 0) {
+        ErrMsg(ERR_IDENTIFY);
+    }
+    if (dChipSize() <= _dStartAddr) {
+        ErrMsg(ERR_FLASH_SIZE);
+    }
+    const DWORD dImageStart = _dStartAddr;
+
+    while (WriteImage(pass, dImageStart) == STEP_RESTART) {
+        pass.bRtyCnt += 1;
+        fgFlashCmd(FLASH_CMD_READ);
+    }
+
+    printxy2(kPanelColumn, 14, kPanelBlank);
+    gotoxy(22, 19);
+    cprintf(">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<  ", _wDataSum);
+    ShowOK();
+    gotoxy(27, 20);
+    cprintf(" >> FIRMWARE UPGRADE DONE ! <<");
+}
+
+}  // namespace km7
