@@ -19,7 +19,7 @@ struct strucManuInfo {
     char pcFlashStr[40];
 };
 
-inline constexpr int kChipRows = 66;        // rows 0-65 name chips
+inline constexpr int kChipRows = 66;         // rows 0-65 name chips
 inline constexpr BYTE kUnknownChipRow = 66;  // the end row: no match
 extern const strucManuInfo _rManuInfo[kChipRows + 1];
 

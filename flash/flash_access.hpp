@@ -28,6 +28,11 @@ void AddressStep(DWORD dAddr);
 BYTE bReadStep(BYTE bA16);
 void WriteStep(BYTE bData, BYTE bA16);
 BYTE bPollStep(BYTE bA16);
+// A write step whose last code is a poll step: the first byte polled while programming.
+BYTE bProgramStep(BYTE bData, BYTE bA16);
+
+// 1 when wLen bytes from _wWIdx on lie inside the allocated bank _bWBank (wLen at least 1).
+BYTE fgRangeInBank(WORD wLen);
 
 BYTE fgFlashBRead(DWORD dAddr);
 BYTE fgFlashBWrite(DWORD dAddr);

@@ -1,0 +1,93 @@
+#include "flash/erase.hpp"
+
+#include "drive/taskfile.hpp"
+#include "driver/globals.hpp"
+#include "flash/chip_commands.hpp"
+#include "flash/chip_table.hpp"
+#include "flash/flash_access.hpp"
+#include "image/banks.hpp"
+#include "platform/ports.hpp"
+
+namespace km7 {
+
+namespace {
+
+constexpr BYTE kEraseRetries = 10;  // eleven attempts per chip or sector
+
+BYTE fgHasIds(const strucManuInfo& rRow, BYTE bManuId, BYTE bDevId) {
+    return rRow.bManuId == bManuId && rRow.bDevId == bDevId ? 1 : 0;
+}
+
+// Rows 43, 42 and 32 are always erased whole, whatever their size; the write command erases
+// them for its first window only.
+BYTE fgAlwaysChipErased(const strucManuInfo& rRow) {
+    return fgHasIds(rRow, 0x1F, 0x04) || fgHasIds(rRow, 0x1F, 0x05) || fgHasIds(rRow, 0xDA, 0x0B);
+}
+
+// The erase is complete when the toggle bit has stopped and the byte reads with bit 7 set.
+BYTE fgErased(DWORD dAddr) { return fgWaitToggle() && fgFlashBRead(dAddr) && (_bRWData & 0x80); }
+
+BYTE fgChipErase() {
+    for (BYTE bRtyCnt = 0;; ++bRtyCnt) {
+        if (!fgFlashCmd(FLASH_CMD_ERASE_SETUP) || !fgFlashCmd(FLASH_CMD_CHIP_ERASE)) {
+            return 0;
+        }
+        if (fgErased(0)) {
+            return 1;
+        }
+        if (bRtyCnt == kEraseRetries) {
+            return 0;
+        }
+    }
+}
+
+BYTE fgSectorErase(DWORD dAddr, BYTE bCmd) {
+    for (BYTE bRtyCnt = 0;; ++bRtyCnt) {
+        if (!fgFlashCmd(FLASH_CMD_ERASE_SETUP) || !fgFlashErsCmd(dAddr, bCmd)) {
+            return 0;
+        }
+        if (fgErased(dAddr)) {
+            return 1;
+        }
+        if (bRtyCnt == kEraseRetries) {
+            return 0;
+        }
+    }
+}
+
+BYTE fgEraseSectors(const strucManuInfo& rRow) {
+    const BYTE bCmd = fgHasIds(rRow, 0xBF, 0xD8) || fgHasIds(rRow, 0xDA, 0xA1)
+                          ? FLASH_CMD_SECTOR_ERASE_ALT
+                          : FLASH_CMD_SECTOR_ERASE;
+    const DWORD dEnd = _dStartAddr + DWORD{_bFileCnt} * kWindowSize;
+    // One drive select and one A19-A17 for the whole pass.
+    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
+    SetHighAddress(_dStartAddr);
+    DWORD dAddr = _dStartAddr;
+    do {
+        // A sector larger than a window (128 KB) that began in an earlier window was erased
+        // for that window, which is programmed by now: erasing it again would wipe it.
+        const DWORD dSectorStart = dAddr - dAddr % rRow.dSecSize;
+        if (dSectorStart >= _dStartAddr && !fgSectorErase(dAddr, bCmd)) {
+            return 0;
+        }
+        dAddr += rRow.dSecSize;
+    } while (dAddr < dEnd);
+    return 1;
+}
+
+}  // namespace
+
+BYTE fgEraseFlash() {
+    // Page-write chips erase each page themselves as it is written.
+    if (_eWrtMd != WRT_JEDEC) {
+        return 1;
+    }
+    const strucManuInfo& rRow = _rManuInfo[_bFlashId];
+    if (rRow.dSize <= DWORD{_bFileCnt} * kWindowSize || fgAlwaysChipErased(rRow)) {
+        return fgChipErase();
+    }
+    return fgEraseSectors(rRow);
+}
+
+}  // namespace km7

@@ -1,0 +1,15 @@
+#include "flash/chip_table.hpp"
+#include "flash/flash_access.hpp"
+#include "flash/program_unit.hpp"
+
+namespace km7 {
+
+void ResetFlashState() {
+    _bFlashId = kUnknownChipRow;
+    _eWrtMd = WRT_ATMEL;
+    _wWRITE_SEC_SIZE = 128;
+    _bRWData = 0;
+    _wSecSum = 0;
+}
+
+}  // namespace km7
