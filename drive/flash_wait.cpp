@@ -1,0 +1,31 @@
+#include <cstdint>
+
+#include "drive/discovery.hpp"
+#include "drive/taskfile.hpp"
+#include "driver/globals.hpp"
+#include "platform/clock.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/ports.hpp"
+
+namespace km7 {
+
+BYTE fgWaitFlash(BYTE bStatus) {
+    // Bounded by time, not by polls: a drive that never comes ready must not hang the update.
+    const std::uint64_t dStart = NowMicros();
+    const std::uint64_t dLimit = std::uint64_t{kFlashWaitLimitMs} * 1000;
+    for (;;) {
+        if (inportb(_wPort + REG_STATUS) == bStatus) {
+            return 1;
+        }
+        if (NowMicros() - dStart >= dLimit) {
+            return 0;
+        }
+        // A key pressed while the drive works is read away: no key ends or disturbs the wait.
+        if (kbhit()) {
+            getch();
+        }
+        outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
+    }
+}
+
+}  // namespace km7
