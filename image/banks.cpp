@@ -1,0 +1,35 @@
+#include "image/banks.hpp"
+
+#include "driver/err_msg.hpp"
+#include "driver/globals.hpp"
+#include "platform/heap.hpp"
+
+namespace km7 {
+
+BYTE _bWBank = 0;
+WORD _wWIdx = 0;
+DWORD _dISize = 0;
+
+void AllocBank(BYTE bank) {
+    // A bank still held from an earlier window would be lost when its entry is overwritten.
+    HeapFree(_ppbWBuf[bank]);
+    _ppbWBuf[bank] = static_cast<BYTE*>(HeapAlloc(kBankSize));
+    if (_ppbWBuf[bank] == nullptr) {
+        ErrMsg(ERR_ALLOC);
+    }
+    BYTE* pbBank = _ppbWBuf[bank];
+    for (DWORD dIdx = 0; dIdx < kBankSize; ++dIdx) {
+        pbBank[dIdx] = 0xFF;
+    }
+}
+
+void ReleaseBanks() {
+    for (BYTE*& pbBank : _ppbWBuf) {
+        if (pbBank != nullptr) {
+            HeapFree(pbBank);
+            pbBank = nullptr;
+        }
+    }
+}
+
+}  // namespace km7

@@ -1,0 +1,55 @@
+#include "driver/err_msg.hpp"
+#include "driver/globals.hpp"
+#include "image/banks.hpp"
+#include "image/identity.hpp"
+#include "image/read_file.hpp"
+
+namespace km7 {
+
+namespace {
+
+// The open image file: its length, taken at the first call for it, and the file offset of the
+// next window. Signed 32 bits, as the stream reports positions.
+long dFLen = 0;
+long dFLPos = 0;
+
+}  // namespace
+
+void ResetBinaryReader() {
+    dFLen = 0;
+    dFLPos = 0;
+}
+
+int iReadBinFile() {
+    if (dFLen <= static_cast<long>(kWindowSize)) {
+        // A HEX image opened as binary would be programmed as text.
+        if (kfgetc(_fIn) == ':') {
+            ErrMsg(ERR_FORMAT);
+        }
+        kfseek(_fIn, 0, kSeekEnd);
+        dFLen = kftell(_fIn);
+        if (dFLen == 0) {
+            return -2;
+        }
+    }
+    _dISize = kWindowSize;
+    kfseek(_fIn, dFLPos, kSeekSet);
+
+    const BYTE bBanks = static_cast<BYTE>(((_dISize - 1) >> 15) + 1);
+    for (_bWBank = 0; _bWBank < bBanks; ++_bWBank) {
+        AllocBank(_bWBank);
+        WORD sCnt = static_cast<WORD>(kfread(_ppbWBuf[_bWBank], kBankSize, _fIn));
+        if (_bWBank == 0) {
+            SearchIdentity();
+        }
+        if (sCnt != kBankSize && !kfeof(_fIn)) {
+            ReleaseBanks();
+            return -2;
+        }
+    }
+
+    dFLPos += static_cast<long>(_dISize);
+    return dFLPos < dFLen ? 2 : 1;
+}
+
+}  // namespace km7

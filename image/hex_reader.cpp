@@ -1,0 +1,111 @@
+#include "driver/err_msg.hpp"
+#include "driver/globals.hpp"
+#include "image/banks.hpp"
+#include "image/identity.hpp"
+#include "image/read_file.hpp"
+
+namespace km7 {
+
+BYTE _wHexSum = 0;
+DWORD _dHexChars = 0;
+DWORD _dHexRecord = 0;
+
+namespace {
+
+constexpr BYTE kRecordData = 0x00;
+constexpr BYTE kRecordEndOfFile = 0x01;
+constexpr BYTE kRecordEndOfWindow = 0x55;
+
+// The next character; the end of the file reads as 0xFF, and so does a byte 0xFF, which
+// therefore ends the image too.
+BYTE bGetChr() {
+    ++_dHexChars;
+    return static_cast<BYTE>(kfgetc(_fIn));
+}
+
+}  // namespace
+
+void Scan(char cChr) {
+    for (;;) {
+        BYTE bChr = bGetChr();
+        if (bChr == 0xFF) {
+            ErrMsg(ERR_FORMAT);
+        }
+        if ((bChr & 0x7F) == cChr) {
+            return;
+        }
+    }
+}
+
+BYTE bGetN() {
+    BYTE bChr = bGetChr();
+    if (bChr == 0xFF) {
+        ErrMsg(ERR_FORMAT);
+    }
+    bChr &= 0x7F;
+    if (bChr >= 'a' && bChr <= 'z') {
+        bChr = static_cast<BYTE>(bChr - 'a' + 'A');
+    }
+    if (bChr >= '0' && bChr <= '9') {
+        return static_cast<BYTE>(bChr - '0');
+    }
+    if (bChr >= 'A' && bChr <= 'F') {
+        return static_cast<BYTE>(bChr - 'A' + 10);
+    }
+    ErrMsg(ERR_FORMAT);
+}
+
+BYTE bGetByte() {
+    BYTE bHigh = bGetN();
+    BYTE bLow = bGetN();
+    BYTE bValue = static_cast<BYTE>(bHigh * 16 + bLow);
+    _wHexSum = static_cast<BYTE>(_wHexSum + bValue);
+    return bValue;
+}
+
+int iReadHexFile() {
+    AllocBank(0);
+    AllocBank(1);
+    _dISize = kWindowSize;
+
+    for (;;) {
+        _wHexSum = 0;
+        _dHexRecord = 0;
+        Scan(':');
+        _dHexRecord = _dHexChars;
+
+        BYTE bCnt = bGetByte();
+        WORD wTAddr = static_cast<WORD>(bGetByte() * 256);
+        wTAddr = static_cast<WORD>(wTAddr + bGetByte());
+        BYTE bType = bGetByte();
+
+        if (bType == kRecordData) {
+            while (bCnt > 0) {
+                _bWBank = static_cast<BYTE>(wTAddr >> 15);
+                _wWIdx = static_cast<WORD>(wTAddr & 0x7FFF);
+                _ppbWBuf[_bWBank][_wWIdx] = bGetByte();
+                wTAddr = static_cast<WORD>(wTAddr + 1);
+                --bCnt;
+            }
+            bGetByte();
+            if (_wHexSum != 0) {
+                return -1;
+            }
+            continue;
+        }
+        if (bType == kRecordEndOfFile || bType == kRecordEndOfWindow) {
+            bGetByte();
+            if (bCnt != 0 || _wHexSum != 0) {
+                return -1;
+            }
+            if (bType == kRecordEndOfFile) {
+                return 1;
+            }
+            SearchIdentity();
+            return 2;
+        }
+        return -1;
+    }
+}
+
+}  // namespace km7

@@ -1,0 +1,24 @@
+#include <cstring>
+
+#include "image/banks.hpp"
+#include "image/identity.hpp"
+#include "image/read_file.hpp"
+
+namespace km7 {
+
+void ResetImageState() {
+    std::memset(FileInquiry, 0, sizeof FileInquiry);
+    std::memcpy(ivendor, "           ", sizeof ivendor);
+    std::memcpy(imodel, "RW/DVD TRX-7310K", sizeof imodel);
+    std::memset(irevision, 0, sizeof irevision);
+    std::memset(idate, 0, sizeof idate);
+    _bWBank = 0;
+    _wWIdx = 0;
+    _dISize = 0;
+    _wHexSum = 0;
+    _dHexChars = 0;
+    _dHexRecord = 0;
+    ResetBinaryReader();
+}
+
+}  // namespace km7
