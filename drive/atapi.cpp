@@ -1,0 +1,209 @@
+#include "drive/atapi.hpp"
+
+#include <cstring>
+
+#include "drive/guard_word.hpp"
+#include "drive/taskfile.hpp"
+#include "driver/globals.hpp"
+#include "image/identity.hpp"
+#include "platform/clock.hpp"
+#include "platform/ports.hpp"
+
+namespace km7 {
+
+namespace {
+
+constexpr int kPacketLength = 12;
+constexpr int kPacketWords = kPacketLength / 2;
+constexpr int kInquiryWords = kInquiryLength / 2;
+
+// Every wait gives up, or stops waiting, when its count of polls reaches this.
+constexpr int kPollLimit = 100;
+constexpr WORD kPollDelayMs = 5;
+constexpr WORD kStopSettleMs = 200;  // the stop may spin the disc down: up to 20 s
+constexpr WORD kReadySettleMs = 20;
+constexpr WORD kInquiryDataDelayMs = 20;
+
+// The byte count the INQUIRY announces is 3072, not the 12 of the other commands.
+constexpr BYTE kInquiryCountLow = 0x00;
+constexpr BYTE kInquiryCountHigh = 0x0C;
+
+constexpr BYTE kStopUnitPacket[kPacketLength] = {0x1B};
+constexpr BYTE kTestUnitReadyPacket[kPacketLength] = {};
+constexpr BYTE kInquiryPacket[kPacketLength] = {0x12, 0x00, 0x00, 0x00, kInquiryLength};
+constexpr BYTE kUpgradeOpcode = 0xF4;
+constexpr int kGuardLowByte = 10;
+constexpr int kGuardHighByte = 11;
+
+BYTE fgIdle(BYTE bStatus) { return (bStatus & (STS_BSY | STS_DRQ)) == 0x00; }
+
+// The drive asks for the packet, or offers data.
+BYTE fgRequest(BYTE bStatus) { return (bStatus & (STS_BSY | STS_DRQ)) == STS_DRQ; }
+
+int iIdleWait() {
+    for (int n = 0;; ++n) {
+        if (fgIdle(inportb(_wPort + REG_ALT_STATUS))) {
+            return 0;
+        }
+        if (n == kPollLimit) {
+            return -1;
+        }
+        delay(kPollDelayMs);
+    }
+}
+
+int iRequestWait() {
+    for (int n = 0;; ++n) {
+        if (fgRequest(inportb(_wPort + REG_STATUS))) {
+            return 0;
+        }
+        if (n == kPollLimit) {
+            return -1;
+        }
+        delay(kPollDelayMs);
+    }
+}
+
+// Running out is no failure: the error check then decides by the status as it stands.
+void CompletionWait(WORD wDelayMs) {
+    for (int n = 0;; ++n) {
+        if ((inportb(_wPort + REG_ALT_STATUS) & STS_BSY) == 0) {
+            return;
+        }
+        if (n == kPollLimit) {
+            return;
+        }
+        delay(wDelayMs);
+    }
+}
+
+int iErrorCheck() { return (inportb(_wPort + REG_STATUS) & STS_ERR) ? -2 : 0; }
+
+// Six words, low byte first, as the drive takes the packet from the data register.
+void SendPacket(const BYTE* pbPacket) {
+    for (int k = 0; k < kPacketWords; ++k) {
+        outport(_wPort + REG_DATA, static_cast<WORD>(pbPacket[2 * k] | pbPacket[2 * k + 1] << 8));
+    }
+}
+
+void WritePacketCommand(BYTE bCountLow, BYTE bCountHigh) {
+    outportb(_wPort + REG_FEATURES, 0x00);
+    outportb(_wPort + REG_CYL_LOW, bCountLow);
+    outportb(_wPort + REG_CYL_HIGH, bCountHigh);
+    outportb(_wPort + REG_COMMAND, CMD_PACKET);
+}
+
+// Idle wait, PACKET with a byte count of 12, request wait, the packet. 0 sent, -1 time-out.
+int iIssuePacket(const BYTE* pbPacket) {
+    if (iIdleWait() < 0) {
+        return -1;
+    }
+    WritePacketCommand(kPacketLength, 0x00);
+    if (iRequestWait() < 0) {
+        return -1;
+    }
+    SendPacket(pbPacket);
+    return 0;
+}
+
+// The INQUIRY waits count every poll before they test it, and delay before they test the
+// value, so even a drive that is ready at once costs one delay. 1 done, 0 the count ran out.
+BYTE fgInquiryWait(WORD wRegister, WORD wDelayMs, BYTE (*fgReady)(BYTE), int& n) {
+    for (;;) {
+        const BYTE bStatus = inportb(_wPort + wRegister);
+        ++n;
+        if (n == kPollLimit) {
+            return 0;
+        }
+        delay(wDelayMs);
+        if (fgReady(bStatus)) {
+            return 1;
+        }
+    }
+}
+
+void ReadInquiryData() {
+    for (int k = 0; k < kInquiryWords; ++k) {
+        const WORD wData = inport(_wPort + REG_DATA);
+        _inquiry[2 * k] = static_cast<BYTE>(wData & 0xFF);
+        _inquiry[2 * k + 1] = static_cast<BYTE>(wData >> 8);
+    }
+}
+
+// Only the field bytes: each string keeps the rest of its buffer and its terminator.
+void CopyIdentity() {
+    std::memcpy(preivendor, _inquiry + kVendorOffset, kVendorLength);
+    std::memcpy(preimodel, _inquiry + kProductOffset, kProductLength);
+    std::memcpy(preirevision, _inquiry + kRevisionOffset, kRevisionLength);
+    std::memcpy(preidate, _inquiry + kDateOffset, kDateLength);
+}
+
+}  // namespace
+
+void AtapiSoftRst() {
+    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
+    outportb(_wPort + REG_COMMAND, CMD_DEVICE_RESET);
+    for (int n = 0;; ++n) {
+        if ((inportb(_wPort + REG_ALT_STATUS) & STS_BSY) == 0) {
+            return;
+        }
+        if (n == kPollLimit) {
+            _power = 1;
+            return;
+        }
+        delay(kPollDelayMs);
+    }
+}
+
+int iStopUnit() {
+    if (iIssuePacket(kStopUnitPacket) < 0) {
+        return -1;
+    }
+    CompletionWait(kStopSettleMs);
+    return iErrorCheck();
+}
+
+int iTestUnitReady() {
+    if (iIssuePacket(kTestUnitReadyPacket) < 0) {
+        return -1;
+    }
+    CompletionWait(kReadySettleMs);
+    return iErrorCheck();
+}
+
+// The drive's answer to the upgrade packet is not read: the entry command decides.
+int ATAPIIDEUpgInit() {
+    BYTE pbPacket[kPacketLength] = {kUpgradeOpcode};
+    const WORD wGuard = GuardWord();
+    pbPacket[kGuardLowByte] = static_cast<BYTE>(wGuard & 0xFF);
+    pbPacket[kGuardHighByte] = static_cast<BYTE>(wGuard >> 8);
+    if (iIssuePacket(pbPacket) < 0) {
+        return -1;
+    }
+    return 1;
+}
+
+int iInquiry() {
+    int n = 0;
+    if (!fgInquiryWait(REG_ALT_STATUS, kPollDelayMs, fgIdle, n)) {
+        _power = 1;
+        return -1;
+    }
+    WritePacketCommand(kInquiryCountLow, kInquiryCountHigh);
+    n = 0;
+    if (!fgInquiryWait(REG_ALT_STATUS, kPollDelayMs, fgRequest, n)) {
+        _power = 1;
+        return -1;
+    }
+    SendPacket(kInquiryPacket);
+    // The data wait goes on counting from the request wait; running out is no failure.
+    fgInquiryWait(REG_STATUS, kInquiryDataDelayMs, fgRequest, n);
+    ReadInquiryData();
+    if (iErrorCheck() < 0) {
+        return -2;
+    }
+    CopyIdentity();
+    return 0;
+}
+
+}  // namespace km7
