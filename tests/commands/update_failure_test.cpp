@@ -1,0 +1,148 @@
+// Updates that must not go through, and failures the write command recovers from.
+#include <string>
+
+#include "tests/commands/update_fixture.hpp"
+
+namespace km7::test {
+namespace {
+
+std::string MessageLine() { return Screen().RowText(22).substr(21, 52); }
+
+bool FlashIsErased(std::span<const BYTE> flash) {
+    for (BYTE byte : flash) {
+        if (byte != 0xFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+using ModelCheckTest = UpdateTest;
+
+TEST_F(ModelCheckTest, ProductDifferingOnlyInCaseIsAccepted) {
+    TestImage image(2);
+    Identity identity;
+    identity.product = "rw/dvd trx-7310K";
+    image.PlaceIdentity(0x100, identity);
+    std::string base = TempPath("fw");
+    image.WriteBinary(base + ".KBN");
+
+    UpdateRun run = Run(sim::SimConfig{}, {base, "b"});
+    EXPECT_EQ(run.status, std::optional<int>(0));
+}
+
+TEST_F(ModelCheckTest, RefusedImagesEraseNothing) {
+    struct Case {
+        const char* what;
+        bool hex;
+        int windows;
+        bool identity;
+        const char* product;
+    };
+    const Case cases[] = {
+        {"a blank of difference", false, 2, true, "RW/DVD  TRX-7310"},
+        {"another model", false, 1, true, "RW/DVD TRX-7320K"},
+        {"no identity block at all", false, 2, false, ""},
+        {"a one-window HEX image: never searched", true, 1, true, "RW/DVD TRX-7310K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        TestImage image(c.windows);
+        if (c.identity) {
+            Identity identity;
+            identity.product = c.product;
+            image.PlaceIdentity(0x100, identity);
+        }
+        std::string base = TempPath("fw");
+        std::vector<std::string> args{base};
+        if (c.hex) {
+            image.WriteHex(base + ".HEX");
+        } else {
+            image.WriteBinary(base + ".KBN");
+            args.push_back("B");
+        }
+        UpdateRun run = Run(sim::SimConfig{}, args);
+
+        EXPECT_EQ(run.status, std::optional<int>(240));
+        EXPECT_EQ(MessageLine().substr(0, 20), "unsuitable F/W model");
+        EXPECT_EQ(Sim().Erases(), 0u);
+        EXPECT_EQ(Sim().Programs(), 0u);
+        EXPECT_TRUE(FlashIsErased(Sim().Flash()));
+        EXPECT_FALSE(Sim().InFlashMode(1));
+        EXPECT_TRUE(Sim().Violations().empty());
+    }
+}
+
+using ImageFileTest = UpdateTest;
+
+TEST_F(ImageFileTest, MissingFileAndNameWithExtension) {
+    TestImage image(2);
+    image.PlaceIdentity(0x100, Identity{});
+    std::string base = TempPath("fw");
+    image.WriteHex(base + ".HEX");
+
+    for (const std::string& arg : {TempPath("absent"), base + ".HEX"}) {
+        SetUp();
+        UpdateRun run = Run(sim::SimConfig{}, {arg});
+        EXPECT_EQ(run.status, std::optional<int>(252)) << arg;
+        EXPECT_EQ(MessageLine().substr(0, 24), "fail to open input file!");
+        EXPECT_FALSE(Sim().InFlashMode(1));
+    }
+}
+
+struct RetryCase {
+    const char* what;
+    const char* fault;
+    int row;
+    int status;
+};
+
+// A write unit fails after its eleventh mismatch and an erase after its eleventh attempt;
+// each failure restarts the image, and the eleventh failure ends the update.
+const RetryCase kRetries[] = {
+    {"ten failed write units, then success", "program-fail=110", 10, 0},
+    {"an eleventh failed write unit", "program-fail=121", 10, 247},
+    {"ten failed erases, then success", "erase-fail=110", 10, 0},
+    {"an eleventh failed erase", "erase-fail=121", 10, 246},
+    {"ten failed pages, then success", "page-fail=110", 33, 0},
+    {"pages that never settle", "page-stuck=121", 33, 247},
+};
+
+class RetryTest : public UpdateTest, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(RetryTest, RestartsTheWholeImageTenTimesAtMost) {
+    const RetryCase& c = GetParam();
+    TestImage image(2);
+    image.PlaceIdentity(0x100, Identity{});
+    std::string base = TempPath("fw");
+    image.WriteBinary(base + ".KBN");
+
+    sim::SimConfig config;
+    config.chip.row = c.row;
+    std::string why;
+    std::optional<sim::Fault> fault = sim::ParseFault(c.fault, &why);
+    ASSERT_TRUE(fault.has_value()) << why;
+    config.faults.push_back(*fault);
+    UpdateRun run = Run(config, {base, "b"});
+
+    ASSERT_EQ(run.status, std::optional<int>(c.status));
+    EXPECT_TRUE(Sim().Violations().empty());
+    EXPECT_FALSE(Sim().InFlashMode(1));
+    if (c.status == 0) {
+        auto flash = Sim().Flash();
+        EXPECT_TRUE(std::equal(image.Bytes().begin(), image.Bytes().end(), flash.begin()));
+        char line[48];
+        std::snprintf(line, sizeof line, ">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<  ",
+                      image.Checksum());
+        EXPECT_EQ(Text(22, 19, 42), line);
+    } else {
+        const char* message = c.status == 247 ? "fail to write flash!" : "fail to erase flash!";
+        EXPECT_EQ(MessageLine().substr(0, 20), message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RetryTest, ::testing::ValuesIn(kRetries));
+
+}  // namespace
+}  // namespace km7::test

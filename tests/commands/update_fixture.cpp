@@ -1,0 +1,87 @@
+#include "tests/commands/update_fixture.hpp"
+
+#include <cstdlib>
+
+#include "drive/atapi.hpp"
+#include "drive/guard_word.hpp"
+#include "driver/globals.hpp"
+#include "driver/program.hpp"
+#include "flash/chip_table.hpp"
+#include "image/identity.hpp"
+#include "platform/console.hpp"
+#include "platform/heap.hpp"
+#include "tests/support/exit_capture.hpp"
+
+namespace km7::test {
+namespace {
+
+const char kDownloading[] = "  ...Now, Downloading...  ";
+
+}  // namespace
+
+void UpdateTest::SetUp() {
+    ResetConsole();
+    ResetDriverState();
+    ResetDriveState();
+    ResetImageState();
+    ResetFlashState();
+    HeapClearFailure();
+}
+
+void UpdateTest::TearDown() {
+    SetConsoleObserver(nullptr);
+    ResetDriverState();
+    HeapClearFailure();
+}
+
+std::string UpdateTest::Text(int x, int y, int length) {
+    return Screen().RowText(y).substr(static_cast<std::size_t>(x - 1),
+                                      static_cast<std::size_t>(length));
+}
+
+UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>& args) {
+    UpdateRun run;
+    sim_ = std::make_unique<sim::Simulator>(std::move(config));
+    SetGuardWord(sim::kDefaultGuardWord);
+
+    // While the panel still says "Now, Downloading", it shows the picture being built.
+    SetConsoleObserver([&run] {
+        if (Text(51, 14, 26) == kDownloading) {
+            run.panel.clear();
+            for (int row = 8; row <= 16; ++row) {
+                run.panel.push_back(Text(51, row, 26));
+            }
+        }
+        if (Text(36, 19, 11) == "Updating : ") {
+            std::string digits = Text(47, 19, 2);
+            if (digits[0] >= '0' && digits[0] <= '9' && digits[1] >= '0' && digits[1] <= '9') {
+                int value = std::atoi(Text(47, 19, 3).c_str());
+                if (run.percentages.empty() || run.percentages.back() != value) {
+                    run.percentages.push_back(value);
+                }
+            }
+        }
+    });
+
+    std::vector<std::string> storage{"km7"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) {
+        argv.push_back(arg.data());
+    }
+    {
+        sim::InstallSimulator installed(*sim_);
+        run.status = RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
+    }
+    SetConsoleObserver(nullptr);
+    for (int row = 1; row <= 25; ++row) {
+        std::string text = Screen().RowText(row);
+        for (std::size_t at = text.find("www fail"); at != std::string::npos;
+             at = text.find("www fail", at + 1)) {
+            run.messages.push_back(text.substr(at, 11));
+        }
+    }
+    return run;
+}
+
+}  // namespace km7::test

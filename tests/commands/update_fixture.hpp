@@ -1,0 +1,39 @@
+// Whole updates in-process: the program's entry against the simulator, with everything the
+// screen showed on the way (the percentage sequence and the panel before the OK panel).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/simulator.hpp"
+#include "tests/support/test_image.hpp"
+
+namespace km7::test {
+
+struct UpdateRun {
+    std::optional<int> status;          // empty if the program returned instead of exiting
+    std::vector<int> percentages;       // every distinct value "Updating : NN%" showed, in order
+    std::vector<std::string> panel;     // rows 8-16, columns 51-76, before the end of the update
+    std::vector<std::string> messages;  // lines "www fail N" written on the screen, if any
+};
+
+class UpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs "km7 ARGS..." against a simulator built from `config`.
+    UpdateRun Run(sim::SimConfig config, const std::vector<std::string>& args);
+
+    sim::Simulator& Sim() { return *sim_; }
+    // The characters of columns [x, x + length) of row y.
+    static std::string Text(int x, int y, int length);
+
+    std::unique_ptr<sim::Simulator> sim_;
+};
+
+}  // namespace km7::test

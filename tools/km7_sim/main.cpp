@@ -1,0 +1,105 @@
+// km7-sim: the program against the drive simulator. Its own bad options end with status 2,
+// which the program itself never uses (0, 1 and 240-255 are its own).
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "drive/guard_word.hpp"
+#include "driver/program.hpp"
+#include "platform/exit.hpp"
+#include "sim/simulator.hpp"
+#include "tools/km7_sim/options.hpp"
+#include "tools/km7_sim/paced_bus.hpp"
+
+namespace {
+
+constexpr int kBadOption = 2;
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "km7-sim: %s\n", message.c_str());
+    return kBadOption;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<km7::BYTE>* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Written at exit, whatever way the program ends.
+void WriteOutputs(const km7::simtool::Options& options, const km7::sim::Simulator& sim,
+                  int status) {
+    if (!options.flashOut.empty()) {
+        std::ofstream out(options.flashOut, std::ios::binary | std::ios::trunc);
+        auto flash = sim.Flash();
+        out.write(reinterpret_cast<const char*>(flash.data()),
+                  static_cast<std::streamsize>(flash.size()));
+        if (!out) {
+            std::fprintf(stderr, "km7-sim: --flash-out: cannot write %s\n",
+                         options.flashOut.c_str());
+        }
+    }
+    if (!options.tracePath.empty()) {
+        std::ofstream out(options.tracePath, std::ios::trunc);
+        for (const km7::TraceEvent& event : sim.Trace()) {
+            out << km7::FormatTraceEvent(event) << '\n';
+        }
+        if (!out) {
+            std::fprintf(stderr, "km7-sim: --trace: cannot write %s\n", options.tracePath.c_str());
+        }
+    }
+    if (!options.reportPath.empty()) {
+        std::ofstream out(options.reportPath, std::ios::trunc);
+        out << sim.Report(status);
+        if (!out) {
+            std::fprintf(stderr, "km7-sim: --report: cannot write %s\n",
+                         options.reportPath.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    std::optional<km7::simtool::Options> parsed =
+        km7::simtool::ParseOptions(args, std::getenv(km7::kGuardSetting), &error);
+    if (!parsed) {
+        return Refuse(error);
+    }
+    km7::simtool::Options& options = *parsed;
+    if (options.help) {
+        std::fputs(km7::simtool::kUsageText, stdout);
+        return 0;
+    }
+    if (!options.flashIn.empty() && !ReadWholeFile(options.flashIn, &options.config.flashIn)) {
+        return Refuse("--flash-in: cannot read " + options.flashIn);
+    }
+    std::string problem = km7::sim::CheckConfig(options.config);
+    if (!problem.empty()) {
+        return Refuse(problem);
+    }
+
+    static km7::sim::Simulator sim(options.config);
+    static km7::sim::InstallSimulator installed(sim);
+    static km7::simtool::PacedBus paced(sim, sim.Clock());
+    if (options.realtime) {
+        km7::InstallPortBus(&paced);
+    }
+    km7::SetGuardWord(options.config.guardWord);
+    km7::AddExitAction([&options](int status) { WriteOutputs(options, sim, status); });
+
+    std::vector<char*> programArgv;
+    for (std::string& arg : options.programArgs) {
+        programArgv.push_back(arg.data());
+    }
+    programArgv.push_back(nullptr);
+    km7::main(static_cast<int>(options.programArgs.size()), programArgv.data());
+}
