@@ -1,0 +1,319 @@
+// The ATAPI reset and packet commands on the recording bus: every poll, every delay and every
+// write in order, for drives that answer at once, late, or never.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "drive/atapi.hpp"
+#include "drive/guard_word.hpp"
+#include "driver/globals.hpp"
+#include "tests/drive/drive_bus_fixture.hpp"
+
+namespace km7::test {
+namespace {
+
+constexpr WORD kData = 0x1F0, kFeatures = 0x1F1, kCylLow = 0x1F4, kCylHigh = 0x1F5;
+constexpr WORD kDriveHead = 0x1F6, kStatus = 0x1F7, kAltStatus = 0x3F6;
+
+std::string Str(const BYTE* text) { return reinterpret_cast<const char*>(text); }
+
+// PACKET with a byte count of 12, as STOP UNIT, TEST UNIT READY and the upgrade packet send it.
+const Lines kPacket12 = {W8(kFeatures, 0x00), W8(kCylLow, 0x0C), W8(kCylHigh, 0x00),
+                         W8(kStatus, 0xA0)};
+// PACKET with the INQUIRY's byte count of 0x0C00.
+const Lines kPacketInquiry = {W8(kFeatures, 0x00), W8(kCylLow, 0x00), W8(kCylHigh, 0x0C),
+                              W8(kStatus, 0xA0)};
+// 12 00 00 00 38 00 ..., low byte first.
+const Lines kInquiryWords = {W16(kData, 0x0012), W16(kData, 0x0000), W16(kData, 0x0038),
+                             W16(kData, 0x0000), W16(kData, 0x0000), W16(kData, 0x0000)};
+
+Lines DataReads(const std::vector<BYTE>& data) {
+    Lines lines;
+    for (WORD word : DataWords(data)) {
+        lines.push_back(R16(kData, word));
+    }
+    return lines;
+}
+
+class AtapiBusTest : public DriveBusTest {
+protected:
+    void SetUp() override {
+        DriveBusTest::SetUp();
+        _wPort = 0x1F0;
+        _bMSSel = 0xA0;
+    }
+
+    // A drive idle at once that asks for the INQUIRY packet at once and offers `data` at
+    // once, ending with `finalStatus`.
+    void ScriptPromptInquiry(const std::vector<BYTE>& data, BYTE finalStatus) {
+        bus_.Script(kAltStatus, {0x50, 0x58});
+        bus_.Script(kStatus, {0x58, finalStatus});
+        ScriptAll(bus_, kData, DataWords(data));
+    }
+
+    Lines PromptInquiryTrace(const std::vector<BYTE>& data, BYTE finalStatus) {
+        Lines lines = {R8(kAltStatus, 0x50), D(5)};
+        lines += kPacketInquiry;
+        lines += {R8(kAltStatus, 0x58), D(5)};
+        lines += kInquiryWords;
+        lines += {R8(kStatus, 0x58), D(20)};
+        lines += DataReads(data);
+        lines += {R8(kStatus, finalStatus)};
+        return lines;
+    }
+
+    const std::vector<BYTE> drive_ =
+        InquiryData("ACMEDISK", "CDRW MODEL 5000X", "2.05", "2004/07/01");
+};
+
+// --- Reset -------------------------------------------------------------------------------
+
+struct ResetChannel {
+    WORD base;
+    BYTE select;
+    WORD alt;
+};
+
+class ResetFloatingBusTest : public AtapiBusTest,
+                             public ::testing::WithParamInterface<ResetChannel> {};
+
+TEST_P(ResetFloatingBusTest, PollsHundredAndOneTimesAndMarksThePower) {
+    _wPort = GetParam().base;
+    _bMSSel = GetParam().select;
+    AtapiSoftRst();
+
+    Lines expected = {W8(GetParam().base + 6, GetParam().select), W8(GetParam().base + 7, 0x08)};
+    expected += Times(100, {R8(GetParam().alt, 0xFF), D(5)});
+    expected += {R8(GetParam().alt, 0xFF)};
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(_power, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothChannels, ResetFloatingBusTest,
+                         ::testing::Values(ResetChannel{0x1F0, 0xA0, 0x3F6},
+                                           ResetChannel{0x170, 0xB0, 0x376}));
+
+class ResetComesReadyTest : public AtapiBusTest, public ::testing::WithParamInterface<int> {};
+
+// Busy for `busyPolls` polls, then BSY clear: ready on the last allowed poll still counts.
+TEST_P(ResetComesReadyTest, StopsAtTheFirstPollWithoutBusy) {
+    const int busyPolls = GetParam();
+    bus_.ScriptRepeated(kAltStatus, 0x80, busyPolls);
+    bus_.Script(kAltStatus, {0x50});
+    AtapiSoftRst();
+
+    Lines expected = {W8(kDriveHead, 0xA0), W8(kStatus, 0x08)};
+    expected += Times(busyPolls, {R8(kAltStatus, 0x80), D(5)});
+    expected += {R8(kAltStatus, 0x50)};
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(_power, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BusyPolls, ResetComesReadyTest, ::testing::Values(0, 2, 100));
+
+// --- INQUIRY -----------------------------------------------------------------------------
+
+TEST_F(AtapiBusTest, InquiryAtFloatingBusGivesUpAfterHundredPolls) {
+    EXPECT_EQ(iInquiry(), -1);
+
+    Lines expected = Times(99, {R8(kAltStatus, 0xFF), D(5)});
+    expected += {R8(kAltStatus, 0xFF)};
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(_power, 1);
+    EXPECT_EQ(Str(preimodel), "RW/DVD TRX-7310K");
+}
+
+TEST_F(AtapiBusTest, IdleDriveStillCostsOneDelayAndItsIdentityIsCopied) {
+    ScriptPromptInquiry(drive_, 0x50);
+    EXPECT_EQ(iInquiry(), 0);
+
+    EXPECT_EQ(Trace(), PromptInquiryTrace(drive_, 0x50));
+    EXPECT_EQ(0, std::memcmp(_inquiry, drive_.data(), kInquiryLength));
+    // Only the field bytes are copied: the vendor keeps its three blanks and terminator.
+    EXPECT_EQ(Str(preivendor), "ACMEDISK   ");
+    EXPECT_EQ(Str(preimodel), "CDRW MODEL 5000X");
+    EXPECT_EQ(Str(preirevision), "2.05");
+    EXPECT_EQ(Str(preidate), "2004/07/01");
+    EXPECT_EQ(_power, 0);
+}
+
+TEST_F(AtapiBusTest, InquiryEndingWithErrLeavesTheIdentityOfTheLastAnswer) {
+    ScriptPromptInquiry(drive_, 0x50);
+    ASSERT_EQ(iInquiry(), 0);
+    bus_.Clear();
+
+    const std::vector<BYTE> other = InquiryData("OTHERCO", "DVD-ROM XY-16", "9.99", "1999/12/31");
+    ScriptPromptInquiry(other, 0x51);
+    EXPECT_EQ(iInquiry(), -2);
+
+    EXPECT_EQ(Trace(), PromptInquiryTrace(other, 0x51));
+    EXPECT_EQ(0, std::memcmp(_inquiry, other.data(), kInquiryLength));
+    EXPECT_EQ(Str(preivendor), "ACMEDISK   ");
+    EXPECT_EQ(Str(preimodel), "CDRW MODEL 5000X");
+    EXPECT_EQ(Str(preirevision), "2.05");
+    EXPECT_EQ(Str(preidate), "2004/07/01");
+    EXPECT_EQ(_power, 0);
+}
+
+TEST_F(AtapiBusTest, InquiryRequestWaitRestartsItsCountAndPollsTheAlternateStatus) {
+    bus_.Script(kAltStatus, {0x50});
+    bus_.SetDefault(0x80);
+    EXPECT_EQ(iInquiry(), -1);
+
+    Lines expected = {R8(kAltStatus, 0x50), D(5)};
+    expected += kPacketInquiry;
+    expected += Times(99, {R8(kAltStatus, 0x80), D(5)});
+    expected += {R8(kAltStatus, 0x80)};
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(_power, 1);
+}
+
+struct SharedCount {
+    int requestPolls;  // the last one asks for the packet
+    int dataPolls;     // none offers data
+};
+
+class InquiryDataWaitTest : public AtapiBusTest,
+                            public ::testing::WithParamInterface<SharedCount> {};
+
+TEST_P(InquiryDataWaitTest, SharesTheRequestWaitsCountAndReadsTheDataAllTheSame) {
+    const SharedCount count = GetParam();
+    bus_.Script(kAltStatus, {0x50});
+    bus_.ScriptRepeated(kAltStatus, 0x80, count.requestPolls - 1);
+    bus_.Script(kAltStatus, {0x58});
+    bus_.ScriptRepeated(kStatus, 0x80, count.dataPolls);
+    bus_.Script(kStatus, {0x50});
+    ScriptAll(bus_, kData, DataWords(drive_));
+    EXPECT_EQ(iInquiry(), 0);
+
+    Lines expected = {R8(kAltStatus, 0x50), D(5)};
+    expected += kPacketInquiry;
+    expected += Times(count.requestPolls - 1, {R8(kAltStatus, 0x80), D(5)});
+    expected += {R8(kAltStatus, 0x58), D(5)};
+    expected += kInquiryWords;
+    expected += Times(count.dataPolls - 1, {R8(kStatus, 0x80), D(20)});
+    expected += {R8(kStatus, 0x80)};
+    expected += DataReads(drive_);
+    expected += {R8(kStatus, 0x50)};
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(Str(preimodel), "CDRW MODEL 5000X");
+}
+
+// A request on the first poll leaves 99 data polls with 98 delays; a request on the 99th
+// leaves one data poll and no delay.
+INSTANTIATE_TEST_SUITE_P(Counts, InquiryDataWaitTest,
+                         ::testing::Values(SharedCount{1, 99}, SharedCount{99, 1},
+                                           SharedCount{50, 50}));
+
+// --- STOP UNIT, TEST UNIT READY, upgrade packet ----------------------------------------------
+
+struct PacketCommand {
+    const char* name;
+    int (*run)();
+    WORD firstWord;
+    WORD settleMs;  // the completion wait's delay
+};
+
+const PacketCommand kStop{"StopUnit", iStopUnit, 0x001B, 200};
+const PacketCommand kTestReady{"TestUnitReady", iTestUnitReady, 0x0000, 20};
+
+class CompletionTest : public AtapiBusTest, public ::testing::WithParamInterface<PacketCommand> {};
+
+TEST_P(CompletionTest, WaitsForBusyToClearThenChecksTheError) {
+    const PacketCommand command = GetParam();
+    bus_.Script(kAltStatus, {0x50, 0x80, 0x80, 0x50});
+    bus_.Script(kStatus, {0x58, 0x50});
+    EXPECT_EQ(command.run(), 0);
+
+    Lines expected = {R8(kAltStatus, 0x50)};
+    expected += kPacket12;
+    expected += {R8(kStatus, 0x58), W16(kData, command.firstWord)};
+    expected += Times(5, {W16(kData, 0x0000)});
+    expected += {R8(kAltStatus, 0x80), D(command.settleMs),  R8(kAltStatus, 0x80),
+                 D(command.settleMs),  R8(kAltStatus, 0x50), R8(kStatus, 0x50)};
+    EXPECT_EQ(Trace(), expected);
+}
+
+TEST_P(CompletionTest, ErrAtTheEndGivesMinusTwo) {
+    bus_.Script(kAltStatus, {0x50, 0x50});
+    bus_.Script(kStatus, {0x58, 0x51});
+    EXPECT_EQ(GetParam().run(), -2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CompletionTest, ::testing::Values(kStop, kTestReady),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StillBusy {
+    BYTE status;
+    int result;
+};
+
+class StopStillBusyTest : public AtapiBusTest, public ::testing::WithParamInterface<StillBusy> {};
+
+// Busy through 100 delays of 200 ms: the stop goes on to one status read, decided by ERR.
+TEST_P(StopStillBusyTest, ReadsTheStatusOnceAfterTwentySeconds) {
+    bus_.Script(kAltStatus, {0x50});
+    bus_.ScriptRepeated(kAltStatus, 0x80, 101);
+    bus_.Script(kStatus, {0x58, GetParam().status});
+    EXPECT_EQ(iStopUnit(), GetParam().result);
+
+    Lines expected = {R8(kAltStatus, 0x50)};
+    expected += kPacket12;
+    expected += {R8(kStatus, 0x58), W16(kData, 0x001B)};
+    expected += Times(5, {W16(kData, 0x0000)});
+    expected += Times(100, {R8(kAltStatus, 0x80), D(200)});
+    expected += {R8(kAltStatus, 0x80), R8(kStatus, GetParam().status)};
+    EXPECT_EQ(Trace(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ErrBit, StopStillBusyTest,
+                         ::testing::Values(StillBusy{0x80, 0}, StillBusy{0x81, -2}));
+
+const PacketCommand kUpgrade{"UpgradePacket", ATAPIIDEUpgInit, 0x00F4, 0};
+
+class PacketTimeoutTest : public AtapiBusTest,
+                          public ::testing::WithParamInterface<PacketCommand> {};
+
+TEST_P(PacketTimeoutTest, BusyDriveSendsNothing) {
+    EXPECT_EQ(GetParam().run(), -1);
+
+    Lines expected = Times(100, {R8(kAltStatus, 0xFF), D(5)});
+    expected += {R8(kAltStatus, 0xFF)};
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(_power, 0);
+}
+
+TEST_P(PacketTimeoutTest, NoRequestForThePacketSendsNoPacket) {
+    bus_.Script(kAltStatus, {0x50});
+    bus_.SetDefault(0x80);
+    EXPECT_EQ(GetParam().run(), -1);
+
+    Lines expected = {R8(kAltStatus, 0x50)};
+    expected += kPacket12;
+    expected += Times(100, {R8(kStatus, 0x80), D(5)});
+    expected += {R8(kStatus, 0x80)};
+    EXPECT_EQ(Trace(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PacketTimeoutTest,
+                         ::testing::Values(kStop, kTestReady, kUpgrade),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AtapiBusTest, UpgradePacketCarriesTheGuardWordAndChecksNothingAfterwards) {
+    SetGuardWord(0x1234);
+    bus_.Script(kAltStatus, {0x50});
+    bus_.Script(kStatus, {0x58});
+    EXPECT_EQ(ATAPIIDEUpgInit(), 1);
+
+    // Byte 10 is the guard word's low byte, byte 11 its high byte: word 5 reads 0x1234.
+    Lines expected = {R8(kAltStatus, 0x50)};
+    expected += kPacket12;
+    expected += {R8(kStatus, 0x58), W16(kData, 0x00F4)};
+    expected += Times(4, {W16(kData, 0x0000)});
+    expected += {W16(kData, 0x1234)};
+    EXPECT_EQ(Trace(), expected);
+}
+
+}  // namespace
+}  // namespace km7::test

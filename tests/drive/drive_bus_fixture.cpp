@@ -1,0 +1,85 @@
+#include "tests/drive/drive_bus_fixture.hpp"
+
+#include <cstdio>
+
+#include "drive/atapi.hpp"
+#include "image/identity.hpp"
+
+namespace km7::test {
+
+namespace {
+
+std::string Cycle(const char* kind, WORD port, unsigned value, int digits) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%s %X %0*X", kind, port, digits, value);
+    return line;
+}
+
+void Place(std::vector<BYTE>& data, std::size_t offset, std::string text, std::size_t length) {
+    text.resize(length, ' ');
+    std::copy(text.begin(), text.end(), data.begin() + static_cast<long>(offset));
+}
+
+}  // namespace
+
+std::string W8(WORD port, BYTE value) { return Cycle("W8", port, value, 2); }
+std::string R8(WORD port, BYTE value) { return Cycle("R8", port, value, 2); }
+std::string W16(WORD port, WORD value) { return Cycle("W16", port, value, 4); }
+std::string R16(WORD port, WORD value) { return Cycle("R16", port, value, 4); }
+std::string D(WORD ms) { return "D " + std::to_string(ms); }
+
+Lines& operator+=(Lines& lines, const Lines& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+Lines Times(int count, const Lines& lines) {
+    Lines all;
+    for (int i = 0; i < count; ++i) {
+        all += lines;
+    }
+    return all;
+}
+
+std::vector<BYTE> InquiryData(const std::string& vendor, const std::string& product,
+                              const std::string& revision, const std::string& date) {
+    // Peripheral type 5 (CD-ROM), removable, ATAPI version 3, additional length 0x1F.
+    std::vector<BYTE> data(56, 0x00);
+    data[0] = 0x05;
+    data[1] = 0x80;
+    data[3] = 0x32;
+    data[4] = 0x1F;
+    Place(data, 8, vendor, 8);
+    Place(data, 16, product, 16);
+    Place(data, 32, revision, 4);
+    Place(data, 44, date, 10);
+    return data;
+}
+
+std::vector<WORD> DataWords(const std::vector<BYTE>& data) {
+    std::vector<WORD> words;
+    for (std::size_t k = 0; k + 1 < data.size(); k += 2) {
+        words.push_back(static_cast<WORD>(data[k] | data[k + 1] << 8));
+    }
+    return words;
+}
+
+void ScriptAll(RecordingBus& bus, WORD port, const std::vector<WORD>& values) {
+    for (WORD value : values) {
+        bus.Script(port, {value});
+    }
+}
+
+void DriveBusTest::SetUp() {
+    DriverTest::SetUp();
+    ResetDriveState();
+    ResetImageState();
+}
+
+void DriveBusTest::TearDown() {
+    ResetDriveState();
+    ResetImageState();
+    DriverTest::TearDown();
+}
+
+}  // namespace km7::test
