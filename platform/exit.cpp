@@ -22,11 +22,14 @@ void ClearExitActions() { actions.clear(); }
 
 void ProgramExit(int status) {
     int reported = status & 0xFF;
+    // Taken out before they run: an action that ends the program again does not run them twice.
+    std::vector<std::function<void(int)>> pending;
+    pending.swap(actions);
+    for (auto& action : pending) {
+        action(reported);
+    }
     if (handler) {
         handler(reported);
-    }
-    for (auto& action : actions) {
-        action(reported);
     }
     std::fflush(nullptr);
     std::exit(reported);

@@ -1,5 +1,6 @@
 // The process exit. Exit actions (terminal restore, final screen, screen dump) run first, in
-// the order they were registered; then the process ends with the low 8 bits of the status.
+// the order they were registered, each once; then the process ends with the low 8 bits of the
+// status.
 // Tests install a handler that throws ProgramExited, so that every way out can be run
 // in-process.
 #pragma once

@@ -153,7 +153,9 @@ int kfgetc(KFILE* file) {
         file->atEnd = true;
         return kEof;
     }
-    if (ch == '\r') {
+    // A CR is half of a line end only when an LF follows; a lone CR stays. The look-ahead
+    // sets no flags: whatever stops it (the end, an error) meets the next read instead.
+    if (ch == '\r' && !InjectedErrorReached(file)) {
         int next = std::getc(file->stream);
         if (next == '\n') {
             return '\n';
