@@ -15,6 +15,7 @@ std::uint64_t MonotonicMicros() {
 
 RealClock defaultClock;
 Clock* installedClock = &defaultClock;
+std::function<void()> delayHook;
 
 }  // namespace
 
@@ -49,7 +50,14 @@ Clock* InstallClock(Clock* clock) {
 
 Clock& InstalledClock() { return *installedClock; }
 
-void delay(WORD ms) { installedClock->Delay(ms); }
+void SetDelayHook(std::function<void()> hook) { delayHook = std::move(hook); }
+
+void delay(WORD ms) {
+    if (delayHook) {
+        delayHook();
+    }
+    installedClock->Delay(ms);
+}
 std::uint64_t NowMicros() { return installedClock->NowMicros(); }
 
 }  // namespace km7

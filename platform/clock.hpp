@@ -46,6 +46,9 @@ private:
 Clock* InstallClock(Clock* clock);
 Clock& InstalledClock();
 
+// Runs at the start of every delay(): the terminal mirror shows the screen before a wait.
+void SetDelayHook(std::function<void()> hook);
+
 void delay(WORD ms);
 std::uint64_t NowMicros();
 

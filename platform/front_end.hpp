@@ -1,0 +1,18 @@
+// What the user sees and types: the one set-up call of the tools. When standard output is a
+// terminal the console is mirrored to it, else the final screen is printed as plain text at
+// exit; when standard input is a terminal it becomes the keyboard; a screen dump is written at
+// exit when asked for. Call it before adding exit actions that print: the terminal is back to
+// normal by the time they run.
+#pragma once
+
+#include <string>
+
+namespace km7 {
+
+struct FrontEndOptions {
+    std::string screenDumpPath;  // empty: no screen dump
+};
+
+void StartConsoleFrontEnd(const FrontEndOptions& options);
+
+}  // namespace km7
