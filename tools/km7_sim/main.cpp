@@ -10,6 +10,8 @@
 #include "drive/guard_word.hpp"
 #include "driver/program.hpp"
 #include "platform/exit.hpp"
+#include "platform/front_end.hpp"
+#include "platform/keyboard.hpp"
 #include "sim/simulator.hpp"
 #include "tools/km7_sim/options.hpp"
 #include "tools/km7_sim/paced_bus.hpp"
@@ -17,6 +19,21 @@
 namespace {
 
 constexpr int kBadOption = 2;
+
+// Keys the program reads appear in the port trace, where they happened.
+class TracedKeys final : public km7::KeySource {
+public:
+    TracedKeys(km7::KeySource* inner, km7::sim::Simulator& sim) : inner_(inner), sim_(sim) {}
+    bool KeyWaiting() override { return inner_ != nullptr && inner_->KeyWaiting(); }
+    int ReadKey() override {
+        sim_.RecordKey();
+        return inner_->ReadKey();
+    }
+
+private:
+    km7::KeySource* inner_;
+    km7::sim::Simulator& sim_;
+};
 
 int Refuse(const std::string& message) {
     std::fprintf(stderr, "km7-sim: %s\n", message.c_str());
@@ -94,6 +111,10 @@ int main(int argc, char** argv) {
         km7::InstallPortBus(&paced);
     }
     km7::SetGuardWord(options.config.guardWord);
+
+    km7::StartConsoleFrontEnd(km7::FrontEndOptions{options.screenPath});
+    static TracedKeys keys(km7::InstallKeySource(nullptr), sim);
+    km7::InstallKeySource(&keys);
     km7::AddExitAction([&options](int status) { WriteOutputs(options, sim, status); });
 
     std::vector<char*> programArgv;
