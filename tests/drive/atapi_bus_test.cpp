@@ -13,28 +13,7 @@
 namespace km7::test {
 namespace {
 
-constexpr WORD kData = 0x1F0, kFeatures = 0x1F1, kCylLow = 0x1F4, kCylHigh = 0x1F5;
-constexpr WORD kDriveHead = 0x1F6, kStatus = 0x1F7, kAltStatus = 0x3F6;
-
 std::string Str(const BYTE* text) { return reinterpret_cast<const char*>(text); }
-
-// PACKET with a byte count of 12, as STOP UNIT, TEST UNIT READY and the upgrade packet send it.
-const Lines kPacket12 = {W8(kFeatures, 0x00), W8(kCylLow, 0x0C), W8(kCylHigh, 0x00),
-                         W8(kStatus, 0xA0)};
-// PACKET with the INQUIRY's byte count of 0x0C00.
-const Lines kPacketInquiry = {W8(kFeatures, 0x00), W8(kCylLow, 0x00), W8(kCylHigh, 0x0C),
-                              W8(kStatus, 0xA0)};
-// 12 00 00 00 38 00 ..., low byte first.
-const Lines kInquiryWords = {W16(kData, 0x0012), W16(kData, 0x0000), W16(kData, 0x0038),
-                             W16(kData, 0x0000), W16(kData, 0x0000), W16(kData, 0x0000)};
-
-Lines DataReads(const std::vector<BYTE>& data) {
-    Lines lines;
-    for (WORD word : DataWords(data)) {
-        lines.push_back(R16(kData, word));
-    }
-    return lines;
-}
 
 class AtapiBusTest : public DriveBusTest {
 protected:

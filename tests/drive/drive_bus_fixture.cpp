@@ -28,6 +28,13 @@ std::string W16(WORD port, WORD value) { return Cycle("W16", port, value, 4); }
 std::string R16(WORD port, WORD value) { return Cycle("R16", port, value, 4); }
 std::string D(WORD ms) { return "D " + std::to_string(ms); }
 
+const Lines kPacket12 = {W8(kFeatures, 0x00), W8(kCylLow, 0x0C), W8(kCylHigh, 0x00),
+                         W8(kStatus, 0xA0)};
+const Lines kPacketInquiry = {W8(kFeatures, 0x00), W8(kCylLow, 0x00), W8(kCylHigh, 0x0C),
+                              W8(kStatus, 0xA0)};
+const Lines kInquiryWords = {W16(kData, 0x0012), W16(kData, 0x0000), W16(kData, 0x0038),
+                             W16(kData, 0x0000), W16(kData, 0x0000), W16(kData, 0x0000)};
+
 Lines& operator+=(Lines& lines, const Lines& more) {
     lines.insert(lines.end(), more.begin(), more.end());
     return lines;
@@ -64,6 +71,14 @@ std::vector<WORD> DataWords(const std::vector<BYTE>& data) {
     return words;
 }
 
+Lines DataReads(const std::vector<BYTE>& data) {
+    Lines lines;
+    for (WORD word : DataWords(data)) {
+        lines.push_back(R16(kData, word));
+    }
+    return lines;
+}
+
 void ScriptAll(RecordingBus& bus, WORD port, const std::vector<WORD>& values) {
     for (WORD value : values) {
         bus.Script(port, {value});
@@ -72,6 +87,7 @@ void ScriptAll(RecordingBus& bus, WORD port, const std::vector<WORD>& values) {
 
 void DriveBusTest::SetUp() {
     DriverTest::SetUp();
+    InstallPortBus(&timed_);
     ResetDriveState();
     ResetImageState();
 }
