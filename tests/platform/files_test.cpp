@@ -1,0 +1,191 @@
+// Files as the program reads them: DOS text mode, binary mode, names matched without case,
+// and a short read at the end told from a read error.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.hpp"
+
+namespace km7 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "km7-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        openAtStart_ = OpenFileCount();
+    }
+    void TearDown() override {
+        FileInjectReadError(-1);
+        EXPECT_EQ(OpenFileCount(), openAtStart_);
+        fs::remove_all(dir_);
+    }
+
+    std::string Make(const std::string& relative, const std::string& bytes) {
+        fs::path path = dir_ / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    // Every byte kfgetc gives until kEof.
+    static std::string ReadAll(KFILE* file) {
+        std::string bytes;
+        for (int ch = kfgetc(file); ch != kEof; ch = kfgetc(file)) {
+            bytes.push_back(static_cast<char>(ch));
+        }
+        return bytes;
+    }
+
+    fs::path dir_;
+    int openAtStart_ = 0;
+};
+
+TEST_F(FilesTest, TextModeTurnsCrLfIntoLfKeepsALoneCrAndStopsAtByte26) {
+    struct Case {
+        std::string bytes, text;
+    };
+    for (const Case& c : {
+             Case{":10\r\n:00\r\n", ":10\n:00\n"},
+             Case{"A\rB\r\r\nC", "A\rB\r\nC"},
+             Case{"end\r", "end\r"},
+             Case{"x\r\x1A\r\n", "x\r"},
+             Case{":00\r\n\x1A:01\r\n", ":00\n"},
+             Case{"\x1A", ""},
+         }) {
+        std::string path = Make("T.HEX", c.bytes);
+        KFILE* file = kfopen(path.c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(ReadAll(file), c.text) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(kfgetc(file), kEof);  // byte 26 ends the file for good
+        EXPECT_TRUE(kfeof(file));
+        EXPECT_FALSE(kferror(file));
+        kfclose(file);
+    }
+}
+
+TEST_F(FilesTest, TextModeBlockReadCountsTheBytesAfterTranslation) {
+    std::string path = Make("T.HEX",
+                            "ab\r\ncd\x1A"
+                            "ef");
+    KFILE* file = kfopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char buffer[16] = {};
+    EXPECT_EQ(kfread(buffer, sizeof buffer, file), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "ab\ncd");
+    EXPECT_TRUE(kfeof(file));
+    kfclose(file);
+}
+
+TEST_F(FilesTest, BinaryModeReadsEveryByteAsItIs) {
+    std::string bytes("\r\n\x1A\0\xFF\r", 6);
+    std::string path = Make("FW.KBN", bytes);
+    KFILE* file = kfopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(file), bytes);
+    EXPECT_TRUE(kfeof(file));
+    kfclose(file);
+}
+
+TEST_F(FilesTest, SeekAndTellCountRawBytesAndASeekClearsTheEnd) {
+    std::string path = Make("FW.KBN", "0123456789");
+    KFILE* file = kfopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(kfseek(file, 0, kSeekEnd), 0);
+    EXPECT_EQ(kftell(file), 10);
+    EXPECT_EQ(kfgetc(file), kEof);
+    EXPECT_TRUE(kfeof(file));
+    EXPECT_EQ(kfseek(file, 4, kSeekSet), 0);
+    EXPECT_FALSE(kfeof(file));
+    EXPECT_EQ(kfgetc(file), '4');
+    EXPECT_EQ(kftell(file), 5);
+    kfclose(file);
+}
+
+TEST_F(FilesTest, AShortReadAtTheEndSetsTheEndFlagAndNotTheErrorFlag) {
+    std::string path = Make("FW.KBN", "0123456789");
+    KFILE* file = kfopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[8];
+    EXPECT_EQ(kfread(buffer, 8, file), 8u);
+    EXPECT_FALSE(kfeof(file));  // nothing has met the end yet
+    EXPECT_EQ(kfread(buffer, 8, file), 2u);
+    EXPECT_TRUE(kfeof(file));
+    EXPECT_FALSE(kferror(file));
+    kfclose(file);
+}
+
+TEST_F(FilesTest, AnInjectedReadErrorSetsTheErrorFlagAndNotTheEndFlag) {
+    std::string path = Make("FW.KBN", "0123456789");
+    FileInjectReadError(4);
+    KFILE* file = kfopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[10];
+    EXPECT_EQ(kfread(buffer, 10, file), 4u);
+    EXPECT_TRUE(kferror(file));
+    EXPECT_FALSE(kfeof(file));
+    kfclose(file);
+
+    // Only the next file opened fails.
+    file = kfopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(kfread(buffer, 10, file), 10u);
+    EXPECT_FALSE(kferror(file));
+    kfclose(file);
+}
+
+TEST_F(FilesTest, AnInjectedReadErrorOnTheLfOfALineEndIsNotReadPast) {
+    std::string path = Make("T.HEX", "A\r\nB");
+    FileInjectReadError(2);
+    KFILE* file = kfopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(file), "A\r");
+    EXPECT_TRUE(kferror(file));
+    EXPECT_FALSE(kfeof(file));
+    kfclose(file);
+}
+
+TEST_F(FilesTest, NamesAreMatchedWithoutCaseComponentByComponent) {
+    std::string exact = Make("Images/Fw_v2.hex", ":00000001FF\r\n");
+    for (std::string name : {"Images/Fw_v2.hex", "IMAGES/FW_V2.HEX", "images/fw_v2.HEX"}) {
+        std::string full = (dir_ / name).string();
+        EXPECT_EQ(ResolveFileName(full), exact) << name;
+        KFILE* file = kfopen(full.c_str(), "r");
+        ASSERT_NE(file, nullptr) << name;
+        kfclose(file);
+    }
+    EXPECT_EQ(ResolveFileName((dir_ / "IMAGES/FW_V3.HEX").string()), "");
+    EXPECT_EQ(ResolveFileName((dir_ / "OTHER/FW_V2.HEX").string()), "");
+}
+
+TEST_F(FilesTest, OnlyRegularFilesOpenAndOnlyForReading) {
+    std::string path = Make("DIR.HEX/inner", "x");
+    std::string directory = (dir_ / "dir.hex").string();
+    EXPECT_EQ(kfopen(directory.c_str(), "r"), nullptr);
+    EXPECT_EQ(kfopen((dir_ / "MISSING.HEX").string().c_str(), "r"), nullptr);
+    for (const char* mode : {"w", "r+", "a", "rt", ""}) {
+        EXPECT_EQ(kfopen(path.c_str(), mode), nullptr) << mode;
+    }
+    EXPECT_EQ(OpenFileCount(), openAtStart_);
+}
+
+TEST_F(FilesTest, OpenFilesAreCounted) {
+    std::string path = Make("FW.KBN", "x");
+    KFILE* first = kfopen(path.c_str(), "rb");
+    KFILE* second = kfopen(path.c_str(), "r");
+    EXPECT_EQ(OpenFileCount(), openAtStart_ + 2);
+    EXPECT_EQ(kfclose(first), 0);
+    EXPECT_EQ(kfclose(second), 0);
+    EXPECT_EQ(OpenFileCount(), openAtStart_);
+}
+
+}  // namespace
+}  // namespace km7

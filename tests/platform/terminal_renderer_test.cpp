@@ -1,0 +1,68 @@
+// The ANSI output of the terminal mirror: only what changed, in the terminal's colour numbers,
+// and the final screen for the normal screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.hpp"
+#include "platform/terminal_renderer.hpp"
+
+namespace km7 {
+namespace {
+
+TEST(TerminalRendererTest, TheFirstFramePaintsEveryCellThenShowsTheCursor) {
+    TerminalRenderer renderer;
+    ScreenModel screen;
+    // Light grey on black, blanks row by row (without automatic wrap each row needs its own
+    // cursor move), then the cursor home and shown.
+    std::string expected = "\x1b[1;1H\x1b[0;37;40m" + std::string(80, ' ');
+    for (int y = 2; y <= 25; ++y) {
+        expected += "\x1b[" + std::to_string(y) + ";1H" + std::string(80, ' ');
+    }
+    EXPECT_EQ(renderer.Frame(screen), expected + "\x1b[1;1H\x1b[?25h");
+}
+
+TEST(TerminalRendererTest, LaterFramesSendOnlyTheChangedCells) {
+    TerminalRenderer renderer;
+    ScreenModel screen;
+    renderer.Frame(screen);
+
+    // Yellow (14) on blue (1): ANSI bright yellow 93 on blue 44. Two cells side by side need
+    // one cursor move; the cursor goes back home afterwards.
+    screen.cells[4][9] = Cell{'O', 14, 1};
+    screen.cells[4][10] = Cell{'K', 14, 1};
+    EXPECT_EQ(renderer.Frame(screen), "\x1b[5;10H\x1b[0;93;44mOK\x1b[1;1H");
+
+    // Same colours again: no colour sequence. Hidden cursor: no move, one hide.
+    screen.cells[6][19] = Cell{205, 14, 1};
+    screen.shape = CursorShape::kHidden;
+    EXPECT_EQ(renderer.Frame(screen), "\x1b[7;20H═\x1b[?25l");
+
+    EXPECT_EQ(renderer.Frame(screen), "");
+
+    // Light cyan (11) on black, brown (6) on magenta (5), white (15) on light grey (7).
+    screen.cells[7][50] = Cell{219, 11, 0};
+    screen.cells[7][51] = Cell{220, 6, 5};
+    screen.cells[24][79] = Cell{'!', 15, 7};
+    screen.shape = CursorShape::kNormal;
+    screen.cursorX = 1;
+    screen.cursorY = 24;
+    EXPECT_EQ(renderer.Frame(screen),
+              "\x1b[8;51H\x1b[0;96;40m█\x1b[0;33;45m▄\x1b[25;80H\x1b[0;97;47m!\x1b[24;1H\x1b[?25h");
+}
+
+TEST(TerminalRendererTest, TheFinalScreenGoesDownToTheLastRowThatShowsAnything) {
+    ScreenModel screen;
+    screen.cells[0][0] = Cell{'A', 15, 1};
+    screen.cells[0][1] = Cell{'B', 15, 1};
+    screen.cells[2][4] = Cell{'C', 7, 0};
+    screen.cells[3][2] = Cell{' ', 7, 1};  // a blank on blue shows
+    EXPECT_EQ(TerminalRenderer::FinalScreen(screen),
+              "\x1b[0;97;44mAB\x1b[0m\n"
+              "\x1b[0m\n"
+              "\x1b[0;37;40m    C\x1b[0m\n"
+              "\x1b[0;37;40m  \x1b[0;37;44m \x1b[0m\n");
+}
+
+}  // namespace
+}  // namespace km7

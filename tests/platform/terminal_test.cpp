@@ -1,0 +1,216 @@
+// The terminal side, on a pseudo-terminal: the raw keyboard, the mirror, the front end's two
+// ways (terminal, plain text), and the terminal put back at exit and after a fatal signal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
+#include "platform/exit.hpp"
+#include "platform/front_end.hpp"
+#include "platform/screen_dump.hpp"
+#include "platform/terminal_keyboard.hpp"
+#include "platform/terminal_mirror.hpp"
+#include "platform/terminal_renderer.hpp"
+#include "platform/terminal_restore.hpp"
+
+namespace km7 {
+namespace {
+
+// The final screen of these tests: "NG" at columns 3 and 4 of row 2, as the normal screen
+// shows it.
+constexpr char kFinalNg[] = "\x1b[0m\n\x1b[0;37;40m  NG\x1b[0m\n";
+
+class TerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetConsole();
+        ClearExitActions();
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(grantpt(master_), 0);
+        ASSERT_EQ(unlockpt(master_), 0);
+        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave_, 0);
+        // Bytes pass unchanged (no LF to CR LF), but input is line by line with echo, as a
+        // shell leaves it.
+        termios modes{};
+        tcgetattr(slave_, &modes);
+        modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        modes.c_lflag |= ICANON | ECHO | ISIG;
+        tcsetattr(slave_, TCSANOW, &modes);
+        original_ = modes;
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    void TearDown() override {
+        RestoreTerminal();
+        ResetConsole();
+        close(slave_);
+        close(master_);
+    }
+
+    // What the program wrote to the terminal so far; waits up to two seconds for `until`.
+    std::string TerminalOutput(const std::string& until) {
+        for (int polls = 0; polls < 200 && output_.find(until) == std::string::npos; ++polls) {
+            pollfd ready{master_, POLLIN, 0};
+            poll(&ready, 1, 10);
+            char bytes[4096];
+            ssize_t n;
+            while ((n = read(master_, bytes, sizeof bytes)) > 0) {
+                output_.append(bytes, static_cast<std::size_t>(n));
+            }
+        }
+        return output_;
+    }
+
+    static bool EndsWith(const std::string& text, const std::string& end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
+
+    ::testing::AssertionResult ModesAreBack() {
+        termios now{};
+        tcgetattr(slave_, &now);
+        if (now.c_lflag != original_.c_lflag || now.c_iflag != original_.c_iflag ||
+            now.c_cc[VMIN] != original_.c_cc[VMIN] || now.c_cc[VTIME] != original_.c_cc[VTIME]) {
+            return ::testing::AssertionFailure() << "the terminal modes were not restored";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static void DrawNg() {
+        gotoxy(3, 2);
+        cprintf("NG");
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    termios original_{};
+    std::string output_;
+};
+
+TEST_F(TerminalTest, TheKeyboardTakesEveryKeyAtOnceWithoutEchoAndGivesTheModesBack) {
+    TerminalKeyboard keyboard(slave_);
+    ASSERT_TRUE(keyboard.EnterRawMode());
+    EXPECT_FALSE(keyboard.KeyWaiting());
+    EXPECT_EQ(keyboard.ReadKey(), 0);
+
+    // Ctrl-C, a letter and Enter, with no line end to wait for.
+    ASSERT_EQ(write(master_, "\x03y\r", 3), 3);
+    pollfd ready{slave_, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 2000), 1);
+    KeySource* previous = InstallKeySource(&keyboard);
+    EXPECT_TRUE(kbhit());
+    EXPECT_EQ(getch(), 3);
+    EXPECT_EQ(getch(), 'y');
+    EXPECT_EQ(getch(), '\r');
+    EXPECT_FALSE(kbhit());
+    InstallKeySource(previous);
+    // An echo would come before this mark.
+    ASSERT_EQ(write(slave_, "|", 1), 1);
+    EXPECT_EQ(TerminalOutput("|"), "|");
+
+    RestoreTerminal();
+    EXPECT_TRUE(ModesAreBack());
+}
+
+TEST_F(TerminalTest, AnythingButATerminalIsNoKeyboard) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    TerminalKeyboard keyboard(pipeEnds[0]);
+    EXPECT_FALSE(keyboard.EnterRawMode());
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+}
+
+TEST_F(TerminalTest, TheMirrorIsCurrentBeforeEveryDelayAndLeavesTheFinalScreenVisible) {
+    VirtualClock clock;
+    Clock* previous = InstallClock(&clock);
+    TerminalMirror mirror(slave_);
+    mirror.Start();
+    DrawNg();
+    delay(5);
+    // However the changes were grouped into frames, they come to the same bytes.
+    std::string output = TerminalOutput("NG");
+    EXPECT_EQ(output.rfind(TerminalRenderer::EnterSequence(), 0), 0u);
+    EXPECT_TRUE(EndsWith(output, "\x1b[2;3HNG")) << testing::PrintToString(output);
+
+    mirror.Stop();
+    output = TerminalOutput(kFinalNg);
+    EXPECT_TRUE(
+        EndsWith(output, "\x1b[2;3HNG" + std::string(TerminalRenderer::LeaveSequence()) + kFinalNg))
+        << testing::PrintToString(output);
+    InstallClock(previous);
+}
+
+TEST_F(TerminalTest, OnATerminalTheFrontEndMirrorsAndPutsTheTerminalBackAtExit) {
+    EXPECT_EXIT(
+        {
+            dup2(slave_, STDIN_FILENO);
+            dup2(slave_, STDOUT_FILENO);
+            StartConsoleFrontEnd({});
+            DrawNg();
+            ProgramExit(0x1F4);
+        },
+        ::testing::ExitedWithCode(0xF4), "");
+    std::string output = TerminalOutput(kFinalNg);
+    EXPECT_EQ(output.rfind(TerminalRenderer::EnterSequence(), 0), 0u);
+    EXPECT_TRUE(EndsWith(output, std::string(TerminalRenderer::LeaveSequence()) + kFinalNg))
+        << testing::PrintToString(output);
+    EXPECT_TRUE(ModesAreBack());
+}
+
+TEST_F(TerminalTest, AFatalSignalPutsTheTerminalBackAndStillEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            dup2(slave_, STDIN_FILENO);
+            dup2(slave_, STDOUT_FILENO);
+            StartConsoleFrontEnd({});
+            std::raise(SIGTERM);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    std::string leave(TerminalRenderer::LeaveSequence());
+    EXPECT_TRUE(EndsWith(TerminalOutput(leave), leave));
+    EXPECT_TRUE(ModesAreBack());
+}
+
+TEST_F(TerminalTest, WithoutATerminalTheFinalScreenIsPlainTextAndTheDumpIsWritten) {
+    std::string dir = (std::filesystem::temp_directory_path() / "km7-front-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    std::string textPath = dir + "/out.txt";
+    std::string dumpPath = dir + "/screen.txt";
+    EXPECT_EXIT(
+        {
+            int out = open(textPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+            dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+            StartConsoleFrontEnd({dumpPath});
+            DrawNg();
+            setcursortype(CursorShape::kHidden);
+            ProgramExit(0x1F5);
+        },
+        ::testing::ExitedWithCode(0xF5), "");
+    std::ifstream text(textPath);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(text), {}),
+              "\n  NG\n" + std::string(23, '\n'));
+    std::string error;
+    std::optional<ScreenModel> dump = ReadScreenDump(dumpPath, &error);
+    ASSERT_TRUE(dump.has_value()) << error;
+    EXPECT_EQ(dump->RowText(2).substr(0, 5), "  NG ");
+    EXPECT_EQ(dump->cursorX, 5);
+    EXPECT_EQ(dump->cursorY, 2);
+    EXPECT_EQ(dump->shape, CursorShape::kHidden);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace km7
