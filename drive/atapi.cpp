@@ -40,21 +40,11 @@ BYTE fgIdle(BYTE bStatus) { return (bStatus & (STS_BSY | STS_DRQ)) == 0x00; }
 // The drive asks for the packet, or offers data.
 BYTE fgRequest(BYTE bStatus) { return (bStatus & (STS_BSY | STS_DRQ)) == STS_DRQ; }
 
-int iIdleWait() {
+// The idle wait (alternate status, fgIdle) and the request wait (status, fgRequest) of the
+// packet commands. 0 the drive is ready; -1 it was not within 100 delays.
+int iPacketWait(WORD wRegister, BYTE (*fgReady)(BYTE)) {
     for (int n = 0;; ++n) {
-        if (fgIdle(inportb(_wPort + REG_ALT_STATUS))) {
-            return 0;
-        }
-        if (n == kPollLimit) {
-            return -1;
-        }
-        delay(kPollDelayMs);
-    }
-}
-
-int iRequestWait() {
-    for (int n = 0;; ++n) {
-        if (fgRequest(inportb(_wPort + REG_STATUS))) {
+        if (fgReady(inportb(_wPort + wRegister))) {
             return 0;
         }
         if (n == kPollLimit) {
@@ -95,11 +85,11 @@ void WritePacketCommand(BYTE bCountLow, BYTE bCountHigh) {
 
 // Idle wait, PACKET with a byte count of 12, request wait, the packet. 0 sent, -1 time-out.
 int iIssuePacket(const BYTE* pbPacket) {
-    if (iIdleWait() < 0) {
+    if (iPacketWait(REG_ALT_STATUS, fgIdle) < 0) {
         return -1;
     }
     WritePacketCommand(kPacketLength, 0x00);
-    if (iRequestWait() < 0) {
+    if (iPacketWait(REG_STATUS, fgRequest) < 0) {
         return -1;
     }
     SendPacket(pbPacket);

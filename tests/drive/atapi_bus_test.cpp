@@ -15,6 +15,13 @@ namespace {
 
 std::string Str(const BYTE* text) { return reinterpret_cast<const char*>(text); }
 
+void ExpectIdentity(const char* vendor, const char* model, const char* revision, const char* date) {
+    EXPECT_EQ(Str(preivendor), vendor);
+    EXPECT_EQ(Str(preimodel), model);
+    EXPECT_EQ(Str(preirevision), revision);
+    EXPECT_EQ(Str(preidate), date);
+}
+
 class AtapiBusTest : public DriveBusTest {
 protected:
     void SetUp() override {
@@ -100,7 +107,7 @@ TEST_F(AtapiBusTest, InquiryAtFloatingBusGivesUpAfterHundredPolls) {
     expected += {R8(kAltStatus, 0xFF)};
     EXPECT_EQ(Trace(), expected);
     EXPECT_EQ(_power, 1);
-    EXPECT_EQ(Str(preimodel), "RW/DVD TRX-7310K");
+    ExpectIdentity("KARVOLIN   ", "RW/DVD TRX-7310K", "1st ", "          ");
 }
 
 TEST_F(AtapiBusTest, IdleDriveStillCostsOneDelayAndItsIdentityIsCopied) {
@@ -110,10 +117,7 @@ TEST_F(AtapiBusTest, IdleDriveStillCostsOneDelayAndItsIdentityIsCopied) {
     EXPECT_EQ(Trace(), PromptInquiryTrace(drive_, 0x50));
     EXPECT_EQ(0, std::memcmp(_inquiry, drive_.data(), kInquiryLength));
     // Only the field bytes are copied: the vendor keeps its three blanks and terminator.
-    EXPECT_EQ(Str(preivendor), "ACMEDISK   ");
-    EXPECT_EQ(Str(preimodel), "CDRW MODEL 5000X");
-    EXPECT_EQ(Str(preirevision), "2.05");
-    EXPECT_EQ(Str(preidate), "2004/07/01");
+    ExpectIdentity("ACMEDISK   ", "CDRW MODEL 5000X", "2.05", "2004/07/01");
     EXPECT_EQ(_power, 0);
 }
 
@@ -128,10 +132,7 @@ TEST_F(AtapiBusTest, InquiryEndingWithErrLeavesTheIdentityOfTheLastAnswer) {
 
     EXPECT_EQ(Trace(), PromptInquiryTrace(other, 0x51));
     EXPECT_EQ(0, std::memcmp(_inquiry, other.data(), kInquiryLength));
-    EXPECT_EQ(Str(preivendor), "ACMEDISK   ");
-    EXPECT_EQ(Str(preimodel), "CDRW MODEL 5000X");
-    EXPECT_EQ(Str(preirevision), "2.05");
-    EXPECT_EQ(Str(preidate), "2004/07/01");
+    ExpectIdentity("ACMEDISK   ", "CDRW MODEL 5000X", "2.05", "2004/07/01");
     EXPECT_EQ(_power, 0);
 }
 

@@ -1,0 +1,347 @@
+// Drive discovery on the simulator: which position is taken, which models are accepted, the
+// identity on screen, drives already in flash mode, and the way into flash mode.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drive/atapi.hpp"
+#include "drive/discovery.hpp"
+#include "drive/guard_word.hpp"
+#include "driver/globals.hpp"
+#include "image/identity.hpp"
+#include "platform/console.hpp"
+#include "platform/heap.hpp"
+#include "platform/ports.hpp"
+#include "sim/simulator.hpp"
+#include "tests/support/exit_capture.hpp"
+
+namespace km7::test {
+namespace {
+
+using sim::DriveConfig;
+using sim::Fault;
+using sim::FaultKind;
+using sim::SimConfig;
+
+DriveConfig Drive(int position, std::string product = "RW/DVD TRX-7310K",
+                  std::string revision = "1.20") {
+    DriveConfig drive;
+    drive.position = position;
+    drive.identity.product = std::move(product);
+    drive.identity.revision = std::move(revision);
+    return drive;
+}
+
+std::string Text(int x, int y, int length) {
+    return Screen().RowText(y).substr(static_cast<std::size_t>(x - 1),
+                                      static_cast<std::size_t>(length));
+}
+
+struct Forced {
+    BYTE mode;
+    WORD port;
+    BYTE select;
+};
+constexpr Forced kForcedPrimaryMaster{1, 0x1F0, 0xA0};
+constexpr Forced kForcedPrimarySlave{2, 0x1F0, 0xB0};
+
+class DiscoverySimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetConsole();
+        ResetDriverState();
+        ResetDriveState();
+        ResetImageState();
+        HeapClearFailure();
+        SetGuardWord(sim::kDefaultGuardWord);
+    }
+    void TearDown() override {
+        ResetDriverState();
+        ResetDriveState();
+    }
+
+    // Runs discovery on a simulator built from `config`, at `forced` or by the scan.
+    void Discover(SimConfig config, std::optional<Forced> forced = std::nullopt) {
+        if (forced) {
+            _force = 1;
+            _bMode = forced->mode;
+            _wPort = forced->port;
+            _bMSSel = forced->select;
+        }
+        sim_.emplace(std::move(config));
+        sim::InstallSimulator installed(*sim_);
+        exitStatus_ = RunToExit([this] { result_ = iInitIDE(); });
+        if (!exitStatus_) {
+            statusAfter_ = inportb(_wPort + 7);
+        }
+    }
+
+    void ExpectNoViolation() const {
+        for (const sim::Violation& violation : sim_->Violations()) {
+            ADD_FAILURE() << "cycle " << violation.cycle << ": " << violation.reason;
+        }
+    }
+
+    std::optional<sim::Simulator> sim_;
+    std::optional<int> exitStatus_;
+    int result_ = 0;
+    BYTE statusAfter_ = 0;
+};
+
+TEST_F(DiscoverySimTest, DefaultDriveReachesFlashModeWithoutViolation) {
+    Discover(SimConfig{});
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(statusAfter_, 0x70);
+    EXPECT_TRUE(sim_->InFlashMode(1));
+    EXPECT_EQ(_bMode, 1);
+    EXPECT_EQ(Text(26, 9, 14), "PRIMARY MASTER");
+    EXPECT_EQ(Text(26, 11, 11), "KARVOLIN   ");
+    EXPECT_EQ(Text(26, 12, 16), "RW/DVD TRX-7310K");
+    EXPECT_EQ(Text(13, 15, 4), "1.20");
+    EXPECT_EQ(Text(13, 16, 10), "2003/02/14");
+    ExpectNoViolation();
+}
+
+struct ScanCase {
+    int position;
+    WORD port;
+    BYTE select;
+    const char* name;
+};
+
+class ScanPositionTest : public DiscoverySimTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(ScanPositionTest, FindsTheOnlyDriveAndShowsWhereItIs) {
+    SimConfig config;
+    config.drives = {Drive(GetParam().position)};
+    Discover(config);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(_bMode, GetParam().position);
+    EXPECT_EQ(_wPort, GetParam().port);
+    EXPECT_EQ(_bMSSel, GetParam().select);
+    EXPECT_EQ(Text(26, 9, 16), GetParam().name);
+    EXPECT_TRUE(sim_->InFlashMode(GetParam().position));
+    ExpectNoViolation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, ScanPositionTest,
+                         ::testing::Values(ScanCase{1, 0x1F0, 0xA0, "PRIMARY MASTER  "},
+                                           ScanCase{2, 0x1F0, 0xB0, "PRIMARY SLAVE   "},
+                                           ScanCase{3, 0x170, 0xA0, "SECONDARY MASTER"},
+                                           ScanCase{4, 0x170, 0xB0, "SECONDARY SLAVE "}));
+
+TEST_F(DiscoverySimTest, SecondaryMasterWinsOverPrimarySlave) {
+    SimConfig config;
+    config.drives = {Drive(2, "RW/DVD TRX-7310K", "2.00"), Drive(3, "RW/DVD TRX-7310K", "3.00")};
+    Discover(config);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(_bMode, 3);
+    EXPECT_EQ(Text(26, 9, 16), "SECONDARY MASTER");
+    EXPECT_EQ(Text(13, 15, 4), "3.00");
+    EXPECT_TRUE(sim_->InFlashMode(3));
+    EXPECT_FALSE(sim_->InFlashMode(2));
+    ExpectNoViolation();
+}
+
+TEST_F(DiscoverySimTest, ForcedPositionWithAnotherModelIsUnsuitable) {
+    SimConfig config;
+    config.drives = {Drive(2, "DVD-ROM XY-16")};
+    Discover(config, kForcedPrimarySlave);
+
+    EXPECT_EQ(exitStatus_, 241);
+    EXPECT_EQ(Text(22, 22, 16), "unsuitable model");
+    EXPECT_FALSE(sim_->InFlashMode(2));
+    ExpectNoViolation();
+}
+
+// An accepted drive elsewhere is never looked at: only the forced position counts.
+TEST_F(DiscoverySimTest, ForcedEmptyPositionGoesOnToAnEntryThatNeverComes) {
+    SimConfig config;
+    config.drives = {Drive(3)};
+    Discover(config, kForcedPrimaryMaster);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, -2);
+    EXPECT_FALSE(sim_->InFlashMode(3));
+    // The identity the program started with, and "1st" from the wait that ran out.
+    EXPECT_EQ(Text(26, 11, 11), "KARVOLIN   ");
+    EXPECT_EQ(Text(26, 12, 16), "RW/DVD TRX-7310K");
+    EXPECT_EQ(Text(13, 15, 4), "1st ");
+    EXPECT_EQ(Text(13, 16, 10), "          ");
+}
+
+TEST_F(DiscoverySimTest, ScanEndingAtASilentPrimaryMasterIsUnsuitable) {
+    SimConfig config;
+    config.drives = {Drive(4, "DVD-ROM XY-16")};
+    Discover(config);
+
+    EXPECT_EQ(exitStatus_, 241);
+    EXPECT_EQ(Text(22, 22, 16), "unsuitable model");
+    ExpectNoViolation();
+}
+
+TEST_F(DiscoverySimTest, ScanWithNoDriveAtAllIsUnsuitable) {
+    SimConfig config;
+    config.drives.clear();
+    Discover(config);
+
+    EXPECT_EQ(exitStatus_, 241);
+    ExpectNoViolation();
+}
+
+// The write command turns -2 into "fail to initial IDE port, check the IDE port!" (254).
+TEST_F(DiscoverySimTest, PrimaryMasterWithAnotherModelGivesMinusTwo) {
+    SimConfig config;
+    config.drives = {Drive(4, "DVD-ROM XY-16"), Drive(1, "CD-RW QX-52")};
+    Discover(config);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, -2);
+    EXPECT_FALSE(sim_->InFlashMode(1));
+    ExpectNoViolation();
+}
+
+struct ModelCase {
+    std::string product;  // as the drive answers it, blank-padded to 16 by the drive
+    bool accepted;
+};
+
+void PrintTo(const ModelCase& model, std::ostream* os) { *os << '"' << model.product << '"'; }
+
+class ModelAcceptanceTest : public DiscoverySimTest,
+                            public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(ModelAcceptanceTest, WholeStringIgnoringCase) {
+    SimConfig config;
+    config.drives = {Drive(1, GetParam().product)};
+    Discover(config);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, GetParam().accepted ? 1 : -2);
+    ExpectNoViolation();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Products, ModelAcceptanceTest,
+    ::testing::Values(ModelCase{"RW/DVD TRX-7310K", true}, ModelCase{"rw/dvd trx-7310k", true},
+                      ModelCase{"TRX-7310K", true}, ModelCase{"trx-7310k       ", true},
+                      ModelCase{"7310K", true}, ModelCase{"7310k", true},
+                      // "TRX-7310K" needs exactly seven blanks after it
+                      ModelCase{"TRX-7310K      X", false}, ModelCase{" TRX-7310K", false},
+                      ModelCase{"TRX-7310", false}, ModelCase{"RW/DVD TRX-7310", false},
+                      ModelCase{"RW/DVD TRX-7310X", false}, ModelCase{"", false}));
+
+TEST_F(DiscoverySimTest, DriveInFlashModeThatLeavesItIsEnteredAgain) {
+    SimConfig config;
+    config.faults = {Fault{FaultKind::kInFlashMode}};
+    Discover(config, kForcedPrimaryMaster);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(statusAfter_, 0x70);
+    EXPECT_TRUE(sim_->InFlashMode(1));
+    ExpectNoViolation();
+}
+
+// The write command turns -1 into "fail to initial IDE port, please reboot PC!" (255).
+TEST_F(DiscoverySimTest, DriveStuckInFlashModeGivesMinusOne) {
+    SimConfig config;
+    config.faults = {Fault{FaultKind::kInFlashMode}, Fault{FaultKind::kStuckFlashMode}};
+    Discover(config, kForcedPrimaryMaster);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, -1);
+    EXPECT_TRUE(sim_->InFlashMode(1));
+    ExpectNoViolation();
+}
+
+TEST_F(DiscoverySimTest, StopUnitErrorsDoNotStopTheEntry) {
+    SimConfig config;
+    config.faults = {Fault{FaultKind::kStopError, 5}};
+    Discover(config);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(sim_->FaultHits(FaultKind::kStopError), 3U);  // three stops, then the packet
+    EXPECT_TRUE(sim_->InFlashMode(1));
+    ExpectNoViolation();
+}
+
+TEST_F(DiscoverySimTest, DriveThatNeverEntersFlashModeEndsTheWaitWithMinusTwo) {
+    SimConfig config;
+    config.faults = {Fault{FaultKind::kNoFlashMode}};
+    Discover(config);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, -2);
+    EXPECT_FALSE(sim_->InFlashMode(1));
+}
+
+// The drive refuses an upgrade packet with another guard word, and then the entry command.
+TEST_F(DiscoverySimTest, WrongGuardWordKeepsTheDriveOutOfFlashMode) {
+    SetGuardWord(static_cast<WORD>(sim::kDefaultGuardWord ^ 0x0100));
+    Discover(SimConfig{});
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, -2);
+    EXPECT_FALSE(sim_->InFlashMode(1));
+}
+
+// Rows 15 as it stood after each console operation: "1st" must show before the revision.
+class RevisionCellTest : public DiscoverySimTest {
+protected:
+    void SetUp() override {
+        DiscoverySimTest::SetUp();
+        SetConsoleObserver([this] {
+            const std::string cell = Text(13, 15, 4);
+            if (seen_.empty() || seen_.back() != cell) {
+                seen_.push_back(cell);
+            }
+        });
+    }
+    void TearDown() override {
+        SetConsoleObserver(nullptr);
+        DiscoverySimTest::TearDown();
+    }
+
+    bool Saw(const std::string& cell) const {
+        return std::find(seen_.begin(), seen_.end(), cell) != seen_.end();
+    }
+
+    std::vector<std::string> seen_;
+};
+
+TEST_F(RevisionCellTest, BusyPositionShowsFirstThenTheRevisionOverIt) {
+    SimConfig config;
+    config.faults = {Fault{FaultKind::kBusy, 3}};
+    config.drives = {Drive(1, "RW/DVD TRX-7310K", "4.56")};
+    Discover(config);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, 1);
+    EXPECT_TRUE(Saw("1st ")) << ::testing::PrintToString(seen_);
+    EXPECT_EQ(Text(13, 15, 4), "4.56");
+    EXPECT_EQ(_power, 0);
+    ExpectNoViolation();
+}
+
+TEST_F(RevisionCellTest, NoBusyPositionShowsNoFirst) {
+    SimConfig config;
+    config.drives = {Drive(3, "RW/DVD TRX-7310K", "4.56")};
+    Discover(config);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_FALSE(Saw("1st ")) << ::testing::PrintToString(seen_);
+    EXPECT_EQ(Text(13, 15, 4), "4.56");
+}
+
+}  // namespace
+}  // namespace km7::test
