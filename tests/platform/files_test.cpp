@@ -110,33 +110,35 @@ TEST_F(FilesTest, SeekAndTellCountRawBytesAndASeekClearsTheEnd) {
     kfclose(file);
 }
 
-TEST_F(FilesTest, AShortReadAtTheEndSetsTheEndFlagAndNotTheErrorFlag) {
+TEST_F(FilesTest, TheFlagsTellAShortReadAtTheEndFromAReadError) {
     std::string path = Make("FW.KBN", "0123456789");
-    KFILE* file = kfopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    char buffer[8];
-    EXPECT_EQ(kfread(buffer, 8, file), 8u);
-    EXPECT_FALSE(kfeof(file));  // nothing has met the end yet
-    EXPECT_EQ(kfread(buffer, 8, file), 2u);
-    EXPECT_TRUE(kfeof(file));
-    EXPECT_FALSE(kferror(file));
-    kfclose(file);
+    struct Case {
+        const char* mode;
+        long errorAt;  // -1: no read error
+        std::size_t asked, read;
+        bool atEnd, failed;
+    };
+    for (Case c : {Case{"rb", -1, 10, 10, false, false}, Case{"rb", -1, 12, 10, true, false},
+                   Case{"rb", 4, 10, 4, false, true}, Case{"r", -1, 12, 10, true, false},
+                   Case{"r", 4, 10, 4, false, true}}) {
+        FileInjectReadError(c.errorAt);
+        KFILE* file = kfopen(path.c_str(), c.mode);
+        ASSERT_NE(file, nullptr);
+        char buffer[16];
+        EXPECT_EQ(kfread(buffer, c.asked, file), c.read) << c.mode << " " << c.errorAt;
+        EXPECT_EQ(kfeof(file) != 0, c.atEnd) << c.mode << " " << c.errorAt;
+        EXPECT_EQ(kferror(file) != 0, c.failed) << c.mode << " " << c.errorAt;
+        kfclose(file);
+    }
 }
 
-TEST_F(FilesTest, AnInjectedReadErrorSetsTheErrorFlagAndNotTheEndFlag) {
+TEST_F(FilesTest, AnInjectedReadErrorHitsOnlyTheNextFileOpened) {
     std::string path = Make("FW.KBN", "0123456789");
     FileInjectReadError(4);
+    kfclose(kfopen(path.c_str(), "rb"));
     KFILE* file = kfopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     char buffer[10];
-    EXPECT_EQ(kfread(buffer, 10, file), 4u);
-    EXPECT_TRUE(kferror(file));
-    EXPECT_FALSE(kfeof(file));
-    kfclose(file);
-
-    // Only the next file opened fails.
-    file = kfopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
     EXPECT_EQ(kfread(buffer, 10, file), 10u);
     EXPECT_FALSE(kferror(file));
     kfclose(file);
