@@ -1,7 +1,6 @@
 #include "image/identity.hpp"
 
 #include "driver/globals.hpp"
-#include "image/banks.hpp"
 
 namespace km7 {
 
@@ -12,9 +11,6 @@ BYTE irevision[5] = {};
 BYTE idate[11] = {};
 
 namespace {
-
-// Start positions whose whole block lies in bank 0; a header further on is not taken.
-constexpr WORD kLastBlockStart = kBankSize - kIdentityLength;
 
 BYTE fgHeaderAt(const BYTE* pbBank, WORD wTCnt) {
     for (BYTE bTCnt = 0; bTCnt < sizeof kIdentityHeader; ++bTCnt) {
@@ -29,7 +25,7 @@ BYTE fgHeaderAt(const BYTE* pbBank, WORD wTCnt) {
 
 void SearchIdentity() {
     const BYTE* pbBank = _ppbWBuf[0];
-    for (WORD wTCnt = 0; wTCnt <= kLastBlockStart; ++wTCnt) {
+    for (WORD wTCnt = 0; wTCnt <= kLastIdentityStart; ++wTCnt) {
         if (fgHeaderAt(pbBank, wTCnt)) {
             for (BYTE bTCnt = 0; bTCnt < kIdentityLength; ++bTCnt) {
                 FileInquiry[bTCnt] = pbBank[wTCnt + bTCnt];

@@ -2,6 +2,7 @@
 // found by the identity search, and the image's copy of vendor, product, revision and date.
 #pragma once
 
+#include "image/banks.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
@@ -12,6 +13,9 @@ inline constexpr int kVendorOffset = 8, kVendorLength = 8;
 inline constexpr int kProductOffset = 16, kProductLength = 16;
 inline constexpr int kRevisionOffset = 32, kRevisionLength = 4;
 inline constexpr int kDateOffset = 44, kDateLength = 10;
+// The last start position whose whole block lies in bank 0: the search takes no block that
+// would run past the bank.
+inline constexpr WORD kLastIdentityStart = kBankSize - kIdentityLength;
 
 extern BYTE FileInquiry[kIdentityLength];  // the block last found; all zero at start
 extern BYTE ivendor[12];

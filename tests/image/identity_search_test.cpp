@@ -1,0 +1,126 @@
+// The identity search over bank 0, on a window placed in the banks directly, and as the HEX
+// reader runs it at the end of a window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/globals.hpp"
+#include "image/banks.hpp"
+#include "image/identity.hpp"
+#include "tests/image/image_fixture.hpp"
+
+namespace km7::test {
+namespace {
+
+class IdentitySearch : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        AllocBank(0);
+        AllocBank(1);
+    }
+    static void Place(DWORD offset, const std::vector<BYTE>& bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            _ppbWBuf[(offset + i) >> 15][(offset + i) & 0x7FFF] = bytes[i];
+        }
+    }
+};
+
+TEST_F(IdentitySearch, NoHeaderKeepsStartValue) {
+    SearchIdentity();
+    EXPECT_EQ(Inquiry(), std::vector<BYTE>(56, 0x00));
+}
+
+TEST_F(IdentitySearch, LastMatchInBank0Wins) {
+    Place(0x0100, IdentityBlock("FIRST", 1));
+    Place(0x2000, IdentityBlock("SECOND", 2));
+    SearchIdentity();
+    EXPECT_EQ(Inquiry(), IdentityBlock("SECOND", 2));
+}
+
+TEST_F(IdentitySearch, BlockEndingAtBankEndIsTaken) {
+    Place(32712, IdentityBlock("EDGE", 3));
+    SearchIdentity();
+    EXPECT_EQ(Inquiry(), IdentityBlock("EDGE", 3));
+}
+
+TEST_F(IdentitySearch, HeaderWhoseBlockRunsIntoBank1IsIgnored) {
+    for (DWORD start : {32713u, 32740u, 32762u}) {
+        SCOPED_TRACE(start);
+        Place(0x0040, IdentityBlock("EARLIER", 4));
+        Place(start, IdentityBlock("STRADDLING", 5));
+        SearchIdentity();
+        EXPECT_EQ(Inquiry(), IdentityBlock("EARLIER", 4));
+        Place(start, std::vector<BYTE>(56, 0xFF));
+    }
+}
+
+TEST_F(IdentitySearch, HeaderInBank1IsNotFound) {
+    Place(0x8000, IdentityBlock("BANK ONE", 6));
+    Place(0xC000, IdentityBlock("BANK ONE", 7));
+    SearchIdentity();
+    EXPECT_EQ(Inquiry(), std::vector<BYTE>(56, 0x00));
+}
+
+TEST_F(IdentitySearch, NoMatchKeepsEarlierFind) {
+    Place(0x0300, IdentityBlock("KEPT", 8));
+    SearchIdentity();
+    Place(0x0300, std::vector<BYTE>(56, 0xFF));
+    SearchIdentity();
+    EXPECT_EQ(Inquiry(), IdentityBlock("KEPT", 8));
+}
+
+TEST_F(IdentitySearch, PartialHeaderIsNoMatch) {
+    std::vector<BYTE> block = IdentityBlock("ALMOST", 9);
+    block[5] = 0x01;
+    Place(0x0400, block);
+    SearchIdentity();
+    EXPECT_EQ(Inquiry(), std::vector<BYTE>(56, 0x00));
+}
+
+// Data records that carry an identity block at `offset` of the window.
+std::string IdentityRecords(WORD offset, const std::vector<BYTE>& block) {
+    return HexRecord(0x00, offset, std::vector<BYTE>(block.begin(), block.begin() + 28)) + "\n" +
+           HexRecord(0x00, static_cast<WORD>(offset + 28),
+                     std::vector<BYTE>(block.begin() + 28, block.end())) +
+           "\n";
+}
+
+TEST_F(ImageTest, HexSearchRunsAtEndOfWindowRecord) {
+    Open(WriteFile(IdentityRecords(0x0100, IdentityBlock("FIRST", 1)) +
+                   IdentityRecords(0x2000, IdentityBlock("SECOND", 2)) + ":00000155AA\n" +
+                   ":00000001FF\n"),
+         true);
+    ASSERT_EQ(Read().result, 2);
+    EXPECT_EQ(Inquiry(), IdentityBlock("SECOND", 2));
+}
+
+TEST_F(ImageTest, HexHeaderInBank1NotFound) {
+    Open(WriteFile(IdentityRecords(0x8000, IdentityBlock("BANK ONE")) + ":00000155AA\n"), true);
+    ASSERT_EQ(Read().result, 2);
+    EXPECT_EQ(Inquiry(), std::vector<BYTE>(56, 0x00));
+}
+
+TEST_F(ImageTest, HexWindowEndedByEndOfFileRecordIsNotSearched) {
+    FileInquiry[0] = 0x42;  // what an earlier window left
+    Open(WriteFile(IdentityRecords(0x0100, IdentityBlock("NEVER SEEN")) + ":00000001FF\n"), true);
+    ASSERT_EQ(Read().result, 1);
+    std::vector<BYTE> expected(56, 0x00);
+    expected[0] = 0x42;
+    EXPECT_EQ(Inquiry(), expected);
+}
+
+TEST_F(ImageTest, ResetPutsImageIdentityBack) {
+    std::memset(FileInquiry, 0x33, sizeof FileInquiry);
+    std::memset(imodel, 'x', 16);
+    std::memset(ivendor, 'x', 8);
+    ResetImageState();
+    EXPECT_EQ(Inquiry(), std::vector<BYTE>(56, 0x00));
+    EXPECT_STREQ(reinterpret_cast<const char*>(imodel), "RW/DVD TRX-7310K");
+    EXPECT_STREQ(reinterpret_cast<const char*>(ivendor), "           ");
+}
+
+}  // namespace
+}  // namespace km7::test
