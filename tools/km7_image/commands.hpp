@@ -1,0 +1,18 @@
+// The km7-image commands. Each takes the arguments after its name and returns the exit status:
+// 0 done, 1 an image it cannot read, build or write, 2 a command line it cannot take.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace km7::imagetool {
+
+int RunInfo(const std::vector<std::string>& args);
+int RunMake(const std::vector<std::string>& args);
+int RunConvert(const std::vector<std::string>& args);
+
+extern const char kInfoHelp[];
+extern const char kMakeHelp[];
+extern const char kConvertHelp[];
+
+}  // namespace km7::imagetool

@@ -1,0 +1,202 @@
+#include "tools/km7_image/image_load.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "driver/err_msg.hpp"
+#include "driver/globals.hpp"
+#include "image/banks.hpp"
+#include "image/read_file.hpp"
+#include "platform/exit.hpp"
+#include "platform/recording_bus.hpp"
+#include "tools/km7_image/errors.hpp"
+#include "tools/km7_image/text_format.hpp"
+#include "tools/km7_image/text_position.hpp"
+
+namespace km7::imagetool {
+namespace {
+
+// The readers end a malformed image through the program's error exit, which also sends the
+// leave-flash-mode command: here the exit throws and the command goes to a bus that only
+// records it, so no port is ever touched.
+class ReaderSession {
+public:
+    ReaderSession() {
+        previousBus_ = InstallPortBus(&bus_);
+        SetExitHandler(ThrowingExitHandler);
+        ResetDriverState();
+        ResetImageState();
+    }
+    ~ReaderSession() {
+        ResetDriverState();
+        SetExitHandler(nullptr);
+        InstallPortBus(previousBus_);
+    }
+    ReaderSession(const ReaderSession&) = delete;
+    ReaderSession& operator=(const ReaderSession&) = delete;
+
+private:
+    RecordingBus bus_;
+    PortBus* previousBus_ = nullptr;
+};
+
+bool IsZero(const IdentityBlock& block) {
+    return std::all_of(block.begin(), block.end(), [](BYTE b) { return b == 0; });
+}
+
+IdentityBlock TakeInquiry() {
+    IdentityBlock block;
+    std::copy(std::begin(FileInquiry), std::end(FileInquiry), block.begin());
+    return block;
+}
+
+void PutInquiry(const IdentityBlock& block) { std::copy(block.begin(), block.end(), FileInquiry); }
+
+// Runs the search on the loaded window without changing what the update carries on with.
+std::optional<IdentityBlock> SearchAside() {
+    IdentityBlock kept = TakeInquiry();
+    PutInquiry({});
+    SearchIdentity();
+    IdentityBlock found = TakeInquiry();
+    PutInquiry(kept);
+    return IsZero(found) ? std::nullopt : std::optional(found);
+}
+
+std::string Where(const std::string& path, const TextPosition& at) {
+    return path + ": offset " + std::to_string(at.offset) + " (line " + std::to_string(at.line) +
+           ")";
+}
+
+// What the HEX reader stopped at: the record it was reading, or the search for the next one.
+std::string HexFailure(const std::string& path, std::size_t window, int errIndex) {
+    const std::string inWindow = " in window " + std::to_string(window);
+    const std::string update =
+        std::string(": the update ends with \"") + _ppcErrMsg[errIndex] + "\"";
+    if (errIndex == ERR_ALLOC) {
+        return path + inWindow + ": out of memory for the image banks" + update;
+    }
+    if (errIndex != ERR_FORMAT) {
+        return path + inWindow + ": read error" + update;
+    }
+    TextPosition stop = PositionOfCharacter(path, _dHexChars);
+    if (_dHexRecord == 0) {
+        return Where(path, stop) + inWindow +
+               ": the file ends (or holds a byte 0xFF) before the next record; the last window "
+               "needs the end-of-file record \":00000001FF\"" +
+               update;
+    }
+    TextPosition record = PositionOfCharacter(path, _dHexRecord);
+    return path + ": record at offset " + std::to_string(record.offset) + " (line " +
+           std::to_string(record.line) + ")" + inWindow + ": at offset " +
+           std::to_string(stop.offset) +
+           " a character that is no hex digit, or the end of the file" + update +
+           "\n  record: " + LineFrom(path, record.offset);
+}
+
+std::string HexRecordRefused(const std::string& path, std::size_t window) {
+    TextPosition record = PositionOfCharacter(path, _dHexRecord);
+    return path + ": record at offset " + std::to_string(record.offset) + " (line " +
+           std::to_string(record.line) + ") in window " + std::to_string(window) +
+           ": a wrong checksum, a record type other than 00, 01 and 55, or an end record with a "
+           "length other than 00: the update ends with \"" +
+           _ppcErrMsg[ERR_FORMAT] + "\"\n  record: " + LineFrom(path, record.offset);
+}
+
+std::string BinaryFailure(const std::string& path, std::size_t window, int errIndex) {
+    const DWORD start = static_cast<DWORD>(window) * kWindowSize;
+    const std::string update =
+        std::string(": the update ends with \"") + _ppcErrMsg[errIndex] + "\"";
+    switch (errIndex) {
+        case ERR_FORMAT:
+            return path +
+                   ": offset 0: a binary image must not start with ':', the mark of a HEX "
+                   "record" +
+                   update;
+        case ERR_ALLOC:
+            return path + ": window " + std::to_string(window) +
+                   ": out of memory for the image banks" + update;
+        default:
+            if (window == 0 && std::ifstream(path, std::ios::ate | std::ios::binary).tellg() == 0) {
+                return path + ": the file is empty" + update;
+            }
+            return path + ": read error in window " + std::to_string(window) + " (file offsets " +
+                   HexNumber(start, 5) + "-" + HexNumber(start + kWindowSize - 1, 5) + ")" + update;
+    }
+}
+
+}  // namespace
+
+ImageKind DetectKind(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char c;
+    while (in.get(c)) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            return c == ':' ? ImageKind::kHex : ImageKind::kBinary;
+        }
+    }
+    return ImageKind::kBinary;
+}
+
+const char* KindName(ImageKind kind) { return kind == ImageKind::kHex ? "HEX" : "binary"; }
+
+LoadedImage LoadImage(const std::string& path, ImageKind kind) {
+    LoadedImage image{path, kind, {}};
+    const bool hex = kind == ImageKind::kHex;
+    ReaderSession session;
+    _fgHexFile = hex ? 1 : 0;
+    _fIn = kfopen(path.c_str(), hex ? "r" : "rb");
+    if (_fIn == nullptr) {
+        throw ToolError(path + ": cannot open: " +
+                        (ResolveFileName(path).empty() ? "no such file" : "not a readable file"));
+    }
+    ResetBinaryReader();
+
+    for (;;) {
+        const std::size_t window = image.windows.size();
+        if (window == kMaxWindows) {
+            throw ToolError(path + ": more than " + std::to_string(kMaxWindows) +
+                            " windows of 64 KB: not an image of a drive's flash");
+        }
+        // With the block cleared, anything in it afterwards is what this window's search took.
+        IdentityBlock carried = TakeInquiry();
+        PutInquiry({});
+        int result = 0;
+        try {
+            result = iReadFile();
+        } catch (const ProgramExited& exited) {
+            int errIndex = 255 - exited.status;
+            throw ToolError(hex ? HexFailure(path, window, errIndex)
+                                : BinaryFailure(path, window, errIndex));
+        }
+        if (result == -1) {
+            throw ToolError(HexRecordRefused(path, window));
+        }
+        if (result == -2) {
+            throw ToolError(BinaryFailure(path, window, ERR_READ_INPUT));
+        }
+
+        ImageWindow loaded;
+        loaded.bytes.resize(kWindowSize);
+        std::memcpy(loaded.bytes.data(), _ppbWBuf[0], kBankSize);
+        std::memcpy(loaded.bytes.data() + kBankSize, _ppbWBuf[1], kBankSize);
+        loaded.searched = !hex || result == 2;
+        IdentityBlock after = TakeInquiry();
+        if (IsZero(after)) {
+            PutInquiry(carried);
+        } else {
+            loaded.found = after;
+        }
+        loaded.inquiry = TakeInquiry();
+        if (!loaded.searched) {
+            loaded.unsearched = SearchAside();
+        }
+        ReleaseBanks();
+        image.windows.push_back(std::move(loaded));
+        if (result == 1) {
+            return image;
+        }
+    }
+}
+
+}  // namespace km7::imagetool

@@ -1,0 +1,42 @@
+// An image file read window by window through the program's own readers, exactly as the update
+// reads it, with what the identity search found after each window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.hpp"
+#include "tools/km7_image/identity_fields.hpp"
+
+namespace km7::imagetool {
+
+enum class ImageKind { kHex, kBinary };
+
+// More windows than any drive's flash holds: reading stops with an error.
+inline constexpr std::size_t kMaxWindows = 64;
+
+struct ImageWindow {
+    std::vector<BYTE> bytes;             // the 65 536 bytes the banks held, 0xFF fill included
+    bool searched = false;               // the update searched bank 0 at the end of this window
+    std::optional<IdentityBlock> found;  // what that search took from this window
+    IdentityBlock inquiry{};             // the block the update copies after this window
+    // A HEX image's last window is never searched: what a search would have taken there.
+    std::optional<IdentityBlock> unsearched;
+};
+
+struct LoadedImage {
+    std::string path;
+    ImageKind kind = ImageKind::kHex;
+    std::vector<ImageWindow> windows;
+};
+
+// By content: HEX when the first character that is no blank or line end is ':'.
+ImageKind DetectKind(const std::string& path);
+const char* KindName(ImageKind kind);
+
+// ToolError naming the file, the window and the record or offset where the image is
+// malformed, with the message the update would end with.
+LoadedImage LoadImage(const std::string& path, ImageKind kind);
+
+}  // namespace km7::imagetool

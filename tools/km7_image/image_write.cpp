@@ -1,0 +1,186 @@
+#include "tools/km7_image/image_write.hpp"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/km7_image/errors.hpp"
+
+namespace km7::imagetool {
+namespace {
+
+constexpr unsigned kRecordLength = 16;
+
+bool EndsWith(const std::string& path, const char* extension) {
+    std::size_t length = std::strlen(extension);
+    return path.size() > length && strcasecmp(path.c_str() + path.size() - length, extension) == 0;
+}
+
+void AppendRecord(std::string& text, unsigned offset, const BYTE* data) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    auto put = [&](unsigned byte) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    };
+    unsigned sum = kRecordLength + (offset >> 8) + (offset & 0xFF);
+    text += ':';
+    put(kRecordLength);
+    put(offset >> 8);
+    put(offset & 0xFF);
+    put(0x00);
+    for (unsigned i = 0; i < kRecordLength; ++i) {
+        put(data[i]);
+        sum += data[i];
+    }
+    put((0x100 - (sum & 0xFF)) & 0xFF);
+    text += "\r\n";
+}
+
+// A file beside the destination that is removed unless it was renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& destination) : path_(destination + ".XXXXXX") {
+        int fd = mkstemp(path_.data());
+        if (fd < 0) {
+            throw ToolError(destination +
+                            ": cannot create a temporary file beside it: " + std::strerror(errno));
+        }
+        // The image gets the permissions of any new file, not those of a private temporary one.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+        close(fd);
+    }
+    ~TemporaryFile() {
+        if (!renamed_) {
+            std::remove(path_.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    void RenameTo(const std::string& destination) {
+        if (std::rename(path_.c_str(), destination.c_str()) != 0) {
+            throw ToolError(destination + ": cannot rename the written image into place: " +
+                            std::strerror(errno));
+        }
+        renamed_ = true;
+    }
+
+private:
+    std::string path_;
+    bool renamed_ = false;
+};
+
+[[noreturn]] void WriteFailed(const std::string& destination, int error) {
+    throw ToolError(destination + ": cannot write: " + std::strerror(error));
+}
+
+void WriteAll(const std::string& destination, const std::string& path, const void* data,
+              std::size_t size) {
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0) {
+        WriteFailed(destination, errno);
+    }
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t count = write(fd, bytes, size);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            int error = count < 0 ? errno : EIO;
+            close(fd);
+            WriteFailed(destination, error);
+        }
+        bytes += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    if (fsync(fd) != 0) {
+        int error = errno;
+        close(fd);
+        WriteFailed(destination, error);
+    }
+    if (close(fd) != 0) {
+        WriteFailed(destination, errno);
+    }
+}
+
+// Images that the update refuses whatever they hold are not written at all.
+void RefuseUnusable(const std::string& path, ImageKind kind,
+                    const std::vector<WindowBytes>& windows) {
+    if (kind == ImageKind::kHex && windows.size() == 1) {
+        throw ToolError(path +
+                        ": a HEX image of one window carries no identity the update can find "
+                        "(only a window that ends with an end-of-window record is searched); "
+                        "write a binary image (.KBN) or give --windows 2");
+    }
+    if (kind == ImageKind::kBinary && windows[0][0] == ':') {
+        throw ToolError(path +
+                        ": the image's first byte is ':', and the update refuses a binary image "
+                        "that starts with the mark of a HEX record; write a HEX image (.HEX)");
+    }
+}
+
+}  // namespace
+
+ImageKind KindForName(const std::string& path) {
+    if (EndsWith(path, ".HEX")) {
+        return ImageKind::kHex;
+    }
+    if (EndsWith(path, ".KBN")) {
+        return ImageKind::kBinary;
+    }
+    throw UsageError(path + ": the name must end in .HEX (HEX image) or .KBN (binary image)");
+}
+
+std::string HexText(const std::vector<WindowBytes>& windows) {
+    std::string text;
+    for (std::size_t window = 0; window < windows.size(); ++window) {
+        const BYTE* bytes = windows[window].data();
+        for (unsigned offset = 0; offset < windows[window].size(); offset += kRecordLength) {
+            const BYTE* data = bytes + offset;
+            if (std::any_of(data, data + kRecordLength, [](BYTE b) { return b != 0xFF; })) {
+                AppendRecord(text, offset, data);
+            }
+        }
+        text += window + 1 < windows.size() ? ":00000155AA\r\n" : ":00000001FF\r\n";
+    }
+    return text;
+}
+
+LoadedImage WriteImage(const std::string& path, const std::vector<WindowBytes>& windows,
+                       const std::function<void(const LoadedImage&)>& check) {
+    const ImageKind kind = KindForName(path);
+    RefuseUnusable(path, kind, windows);
+    TemporaryFile temporary(path);
+    if (kind == ImageKind::kHex) {
+        std::string text = HexText(windows);
+        WriteAll(path, temporary.Path(), text.data(), text.size());
+    } else {
+        std::vector<BYTE> bytes;
+        for (const WindowBytes& window : windows) {
+            bytes.insert(bytes.end(), window.begin(), window.end());
+        }
+        WriteAll(path, temporary.Path(), bytes.data(), bytes.size());
+    }
+    LoadedImage written;
+    try {
+        written = LoadImage(temporary.Path(), kind);
+    } catch (const ToolError& error) {
+        throw ToolError(path + ": the written image does not read back: " + error.what());
+    }
+    written.path = path;
+    check(written);
+    temporary.RenameTo(path);
+    return written;
+}
+
+}  // namespace km7::imagetool

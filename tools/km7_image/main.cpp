@@ -1,0 +1,66 @@
+// km7-image: prepares and checks firmware images before they are flashed, with the update's
+// own readers. Exit status 0 done, 1 an image it cannot read, build or write, 2 a command
+// line it cannot take.
+#include <cstdio>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tools/km7_image/commands.hpp"
+#include "tools/km7_image/errors.hpp"
+
+namespace {
+
+using km7::imagetool::kStatusFailed;
+using km7::imagetool::kStatusUsage;
+
+const char kHelp[] =
+    "usage: km7-image COMMAND [OPTIONS] ARGUMENTS\n"
+    "\n"
+    "  info IMAGE           windows, identity blocks, the product the update compares,\n"
+    "                       the checksum it shows, and why it would refuse the image\n"
+    "  make ... IN.bin OUT  a HEX or binary image from raw flash contents and an identity\n"
+    "  convert IN OUT       a HEX image as binary or the other way round\n"
+    "\n"
+    "km7-image COMMAND --help tells more.\n";
+
+using Command = int (*)(const std::vector<std::string>&);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::fputs(kHelp, stderr);
+        return kStatusUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    const std::map<std::string, Command> commands = {
+        {"info", km7::imagetool::RunInfo},
+        {"make", km7::imagetool::RunMake},
+        {"convert", km7::imagetool::RunConvert},
+    };
+    auto command = commands.find(args[0]);
+    if (command == commands.end()) {
+        std::fprintf(stderr, "km7-image: unknown command \"%s\"\n%s", args[0].c_str(), kHelp);
+        return kStatusUsage;
+    }
+    const std::string& name = command->first;
+    try {
+        return command->second({args.begin() + 1, args.end()});
+    } catch (const km7::imagetool::UsageError& error) {
+        std::fprintf(stderr, "km7-image %s: %s (km7-image %s --help)\n", name.c_str(), error.what(),
+                     name.c_str());
+        return kStatusUsage;
+    } catch (const km7::imagetool::ToolError& error) {
+        std::fprintf(stderr, "km7-image %s: %s\n", name.c_str(), error.what());
+        return kStatusFailed;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "km7-image %s: out of memory\n", name.c_str());
+        return kStatusFailed;
+    }
+}

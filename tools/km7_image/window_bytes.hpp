@@ -1,0 +1,20 @@
+// Raw input for `make`: a binary file cut into 64 KB windows, the rest of the last one 0xFF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/km7_image/image_write.hpp"
+
+namespace km7::imagetool {
+
+// Flash addresses have 20 bits: an image never needs more windows than this.
+inline constexpr std::size_t kMaxImageWindows = 16;
+
+// One window per started 64 KB; ToolError for an unreadable or empty file, or more than
+// kMaxImageWindows windows of data.
+std::vector<WindowBytes> ReadWindows(const std::string& path);
+// `windows` grown with erased windows to `count`; ToolError where that would drop data.
+void PadWindows(const std::string& path, std::vector<WindowBytes>& windows, std::size_t count);
+
+}  // namespace km7::imagetool
