@@ -4,6 +4,7 @@
 // bus; whatever a real drive would not accept is recorded as a protocol violation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,7 +64,8 @@ struct Fault {
     int count = 1;  // N; the position for kBusy
 };
 
-// "erase-fail=3", "toggle-stuck", ... Empty with `error` set when the text names no fault.
+// "erase-fail=3", "toggle-stuck", ... Empty with `error` set when the text names no fault
+// or carries a count that makes no sense (busy takes a position 1-4, in-flash-mode no count).
 std::optional<Fault> ParseFault(std::string_view text, std::string* error);
 std::string_view FaultName(FaultKind kind);
 
@@ -77,6 +79,19 @@ struct SimConfig {
     std::uint64_t cycleMicros = 1;  // virtual cost of every port cycle
     bool recordTrace = false;
 };
+
+// Why `config` cannot run, in a message that names the option and the reason (a drive
+// position outside 1-4 or taken twice, an identity field too long, a row outside the chip
+// table, flash contents of another size than the chip, a fault given twice, ...); empty when
+// it can. The Simulator refuses such a configuration with std::invalid_argument.
+std::string CheckConfig(const SimConfig& config);
+// The size in bytes of the chip that `chip` builds; 0 for a row outside the chip table.
+std::size_t ChipSize(const ChipConfig& chip);
+
+// Raw flash files: the chip's bytes from address 0, nothing else. Each says what went wrong
+// in `error` (the path and the reason) and returns false on failure.
+bool LoadFlashFile(const std::string& path, std::vector<BYTE>* contents, std::string* error);
+bool SaveFlashFile(const std::string& path, std::span<const BYTE> contents, std::string* error);
 
 struct Violation {
     std::uint64_t cycle;  // number of the port cycle that broke the protocol, from 1
@@ -97,8 +112,11 @@ public:
 
     VirtualClock& Clock();
 
-    // The chip's contents (its full size).
+    // The chip's contents (its full size). Every drive has a chip of its own: this is the
+    // chip of the drive that entered flash mode last, else of the first configured drive.
     std::span<const BYTE> Flash() const;
+    // The chip of the drive at `position`; empty when no drive is there.
+    std::span<const BYTE> Flash(int position) const;
     // Whether the drive at `position` is in flash mode now.
     bool InFlashMode(int position = 1) const;
     const std::vector<Violation>& Violations() const;

@@ -1,0 +1,103 @@
+// The ATAPI drive in one slot of a channel: task-file registers, DEVICE RESET, the PACKET
+// protocol with INQUIRY, TEST UNIT READY, START STOP UNIT and the vendor upgrade packet, and
+// the flash mode that the upgrade packet prepares, with the flash chip behind it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/flash_chip.hpp"
+#include "sim/flash_mode_decoder.hpp"
+#include "sim/sim_context.hpp"
+#include "sim/simulator.hpp"
+#include "sim/task_file.hpp"
+
+namespace km7::sim {
+
+// Virtual microseconds the drive takes.
+inline constexpr std::uint64_t kDeviceResetMicros = 1'000;
+inline constexpr std::uint64_t kPacketRequestMicros = 20;
+inline constexpr std::uint64_t kTestUnitReadyMicros = 200;
+inline constexpr std::uint64_t kInquiryMicros = 500;
+inline constexpr std::uint64_t kStartStopMicros = 100'000;
+inline constexpr std::uint64_t kRejectMicros = 50;
+inline constexpr std::uint64_t kDataBlockGapMicros = 5;
+// After a valid upgrade packet the drive prepares its flash mode; the entry command must
+// not come earlier.
+inline constexpr std::uint64_t kUpgradePrepareMicros = 300'000;
+inline constexpr std::uint64_t kFlashEntryMicros = 20;
+
+inline constexpr std::size_t kInquiryLength = 56;
+
+class AtapiDrive {
+public:
+    AtapiDrive(SimContext& context, const DriveConfig& config, WORD guardWord, FlashChip& chip);
+
+    // The in-flash-mode fault: the drive starts where a previous run left it.
+    void StartInFlashMode();
+
+    BYTE Read(int reg);
+    // Both drives of a channel latch every register write; only the selected one acts.
+    void Write(int reg, BYTE value, bool selected);
+    WORD ReadData();
+    void WriteData(WORD value);
+
+    bool InFlashMode();
+    FlashChip& Chip() { return chip_; }
+    // The port cycle on which the drive last entered flash mode; 0 if never.
+    std::uint64_t FlashEntryCycle() const { return flashEntryCycle_; }
+
+private:
+    enum class Phase : BYTE { kIdle, kBusy, kPacket, kDataIn };
+    // What follows the busy time.
+    enum class Then : BYTE {
+        kResetDone,
+        kAskPacket,
+        kOfferData,
+        kComplete,
+        kFail,
+        kArm,
+        kEnterFlashMode
+    };
+
+    void Update();
+    void BusyFor(std::uint64_t micros, Then then);
+    void Finish(Then then);
+    void Complete(BYTE status, BYTE error);
+    void Command(BYTE command);
+    void FlashModeCommand(BYTE command);
+    void ExecutePacket();
+    void FailAfter(std::uint64_t micros, BYTE senseKey);
+    void OfferBlock();
+    BYTE Status() const;
+
+    SimContext& context_;
+    FlashChip& chip_;
+    const WORD guardWord_;
+    std::array<BYTE, kInquiryLength + 2> inquiry_{};  // padded to whole words
+
+    TaskFile registers_;
+    FlashModeDecoder decoder_;
+    BYTE error_ = 0x01;
+    BYTE interruptReason_ = 0x01;
+    BYTE idleStatus_ = 0x00;
+
+    Phase phase_ = Phase::kIdle;
+    Then then_ = Then::kComplete;
+    std::uint64_t busyUntil_ = 0;
+    BYTE pendingError_ = 0;
+
+    std::array<BYTE, 12> packet_{};
+    std::size_t packetBytes_ = 0;
+    WORD byteCountLimit_ = 0;
+    std::size_t dataLength_ = 0;
+    std::size_t dataOffset_ = 0;
+    std::size_t blockEnd_ = 0;
+
+    bool armed_ = false;  // a valid upgrade packet has prepared flash mode
+    std::uint64_t upgradeAt_ = 0;
+    bool flashMode_ = false;
+    std::uint64_t flashEntryCycle_ = 0;
+};
+
+}  // namespace km7::sim

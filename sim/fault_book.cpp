@@ -1,0 +1,34 @@
+#include "sim/fault_book.hpp"
+
+namespace km7::sim {
+
+FaultBook::FaultBook(std::span<const Fault> faults) {
+    for (const Fault& fault : faults) {
+        configured_[Index(fault.kind)] = true;
+        if (fault.kind == FaultKind::kBusy) {
+            busyPositions_ |= 1u << fault.count;
+        } else {
+            remaining_[Index(fault.kind)] += fault.count;
+        }
+    }
+}
+
+bool FaultBook::Strike(FaultKind kind) {
+    std::int64_t& remaining = remaining_[Index(kind)];
+    if (remaining <= 0) {
+        return false;
+    }
+    --remaining;
+    ++hits_[Index(kind)];
+    return true;
+}
+
+bool FaultBook::StrikeBusy(int position) {
+    if ((busyPositions_ & (1u << position)) == 0) {
+        return false;
+    }
+    ++hits_[Index(FaultKind::kBusy)];
+    return true;
+}
+
+}  // namespace km7::sim

@@ -1,0 +1,69 @@
+#include <array>
+#include <charconv>
+#include <string>
+
+#include "sim/fault_book.hpp"
+#include "sim/simulator.hpp"
+
+namespace km7::sim {
+namespace {
+
+// In the order of FaultKind.
+constexpr std::array<std::string_view, kFaultKindCount> kFaultNames{
+    "erase-fail",       "program-fail",  "page-fail",  "page-stuck",
+    "toggle-stuck",     "busy",          "stop-error", "in-flash-mode",
+    "stuck-flash-mode", "no-flash-mode", "no-ids",     "alloc-fail",
+};
+
+std::optional<Fault> Refuse(std::string* error, std::string message) {
+    if (error != nullptr) {
+        *error = std::move(message);
+    }
+    return std::nullopt;
+}
+
+std::string KnownNames() {
+    std::string names;
+    for (std::string_view name : kFaultNames) {
+        names.append(names.empty() ? "" : ", ").append(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string_view FaultName(FaultKind kind) { return kFaultNames[static_cast<std::size_t>(kind)]; }
+
+std::optional<Fault> ParseFault(std::string_view text, std::string* error) {
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    int kind = 0;
+    while (kind < kFaultKindCount && kFaultNames[static_cast<std::size_t>(kind)] != name) {
+        ++kind;
+    }
+    if (kind == kFaultKindCount) {
+        return Refuse(error,
+                      "unknown fault \"" + std::string(name) + "\" (known: " + KnownNames() + ")");
+    }
+    Fault fault{static_cast<FaultKind>(kind), 1};
+    if (equals == std::string_view::npos) {
+        return fault;
+    }
+    const std::string_view number = text.substr(equals + 1);
+    if (fault.kind == FaultKind::kInFlashMode) {
+        return Refuse(error, "fault in-flash-mode takes no count");
+    }
+    const char* end = number.data() + number.size();
+    const auto [stop, failure] = std::from_chars(number.data(), end, fault.count);
+    const bool busy = fault.kind == FaultKind::kBusy;
+    if (number.empty() || failure != std::errc{} || stop != end || fault.count < 1 ||
+        (busy && fault.count > 4)) {
+        return Refuse(error, "fault " + std::string(name) +
+                                 (busy ? ": the position must be 1 to 4"
+                                       : ": the count must be a whole number of at least 1") +
+                                 ", not \"" + std::string(number) + "\"");
+    }
+    return fault;
+}
+
+}  // namespace km7::sim

@@ -1,0 +1,13 @@
+#include "sim/sim_context.hpp"
+
+#include <cstdio>
+
+namespace km7::sim {
+
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+}  // namespace km7::sim
