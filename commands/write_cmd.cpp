@@ -7,7 +7,6 @@
 #include "commands/progress.hpp"
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
-#include "drive/taskfile.hpp"
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "driver/screen.hpp"
@@ -20,7 +19,6 @@
 #include "image/read_file.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
-#include "platform/ports.hpp"
 
 namespace km7 {
 
@@ -58,9 +56,7 @@ void CloseImage() {
 void ReenterFlashMode() {
     AtapiSoftRst();
     iTestUnitReady();
-    outportb(_wPort + REG_SECTOR_NUMBER, 0x2A);
-    outportb(_wPort + REG_COMMAND, CMD_FLASH_ENTRY);
-    fgWaitFlash(STS_FLASH_READY);
+    fgFlashEntryCmd();
 }
 
 // A failed erase or write unit: start the whole image again, or give up after ten restarts.

@@ -131,12 +131,16 @@ BYTE fgEnterFlashMode() {
     }
     ATAPIIDEUpgInit();
     delay(kUpgradeSettleMs);
+    return fgFlashEntryCmd();
+}
+
+}  // namespace
+
+BYTE fgFlashEntryCmd() {
     outportb(_wPort + REG_SECTOR_NUMBER, kFlashEntryKey);
     outportb(_wPort + REG_COMMAND, CMD_FLASH_ENTRY);
     return fgWaitFlash(STS_FLASH_READY);
 }
-
-}  // namespace
 
 int iInitIDE() {
     if (_force) {

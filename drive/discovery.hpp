@@ -11,6 +11,10 @@ extern const BYTE zelecg[17];    // "7310K           "
 // 1 the drive is in flash mode; -1 it still reads 0x70 after the leave command; -2 the last
 // scanned position answered with a model not accepted, or flash mode never came.
 int iInitIDE();
+// The flash-mode entry command (0x2A to sector number, 0x80 to command) and the wait for the
+// ready status; after a valid upgrade packet, or again to a drive already in flash mode.
+BYTE fgFlashEntryCmd();
+
 // A drive that never becomes ready must not hang the update for ever.
 inline constexpr unsigned kFlashWaitLimitMs = 3000;
 

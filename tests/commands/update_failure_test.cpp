@@ -1,6 +1,10 @@
 // Updates that must not go through, and failures the write command recovers from.
+#include <algorithm>
+#include <cstdio>
+#include <span>
 #include <string>
 
+#include "platform/console.hpp"
 #include "tests/commands/update_fixture.hpp"
 
 namespace km7::test {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/console.hpp"
 #include "tests/commands/update_fixture.hpp"
 
 namespace km7::test {
