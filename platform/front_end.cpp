@@ -17,6 +17,11 @@ namespace km7 {
 void StartConsoleFrontEnd(const FrontEndOptions& options) {
     static TerminalMirror mirror(STDOUT_FILENO);
     static TerminalKeyboard keyboard(STDIN_FILENO);
+    static bool started = false;
+    if (started) {
+        return;  // one screen, one keyboard, one set of exit actions
+    }
+    started = true;
 
     if (isatty(STDOUT_FILENO)) {
         mirror.Start();

@@ -2,7 +2,7 @@
 // terminal the console is mirrored to it, else the final screen is printed as plain text at
 // exit; when standard input is a terminal it becomes the keyboard; a screen dump is written at
 // exit when asked for. Call it before adding exit actions that print: the terminal is back to
-// normal by the time they run.
+// normal by the time they run. Later calls do nothing.
 #pragma once
 
 #include <string>

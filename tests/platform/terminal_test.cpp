@@ -36,7 +36,9 @@ protected:
         ResetConsole();
         ClearExitActions();
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master_, 0);
+        if (master_ < 0) {
+            GTEST_SKIP() << "no pseudo-terminals on this machine";
+        }
         ASSERT_EQ(grantpt(master_), 0);
         ASSERT_EQ(unlockpt(master_), 0);
         slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
@@ -54,8 +56,10 @@ protected:
     void TearDown() override {
         RestoreTerminal();
         ResetConsole();
-        close(slave_);
-        close(master_);
+        if (master_ >= 0) {
+            close(slave_);
+            close(master_);
+        }
     }
 
     // What the program wrote to the terminal so far; waits up to two seconds for `until`.
