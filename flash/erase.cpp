@@ -65,8 +65,10 @@ BYTE fgEraseSectors(const strucManuInfo& rRow) {
     SetHighAddress(_dStartAddr);
     DWORD dAddr = _dStartAddr;
     do {
-        // A sector larger than a window (128 KB) that began in an earlier window was erased
-        // for that window, which is programmed by now: erasing it again would wipe it.
+        // A sector larger than a window (128 KB) erases more than the window: skip it unless it
+        // starts in this window. It was erased for its first window, earlier in this pass (an
+        // image is written from window 0 on, and a restart begins there again), and that
+        // window is programmed by now: erasing it again would wipe it.
         const DWORD dSectorStart = dAddr - dAddr % rRow.dSecSize;
         if (dSectorStart >= _dStartAddr && !fgSectorErase(dAddr, bCmd)) {
             return 0;
