@@ -149,8 +149,7 @@ TEST(AtapiChannels, OnlyTheSlotWithADriveAnswers) {
 
 TEST(AtapiChannels, TwoDrivesOnOneChannelAnswerByTheDeviceBit) {
     SimConfig config;
-    config.drives = {DriveConfig{1, {"MASTER", "M", "1", "1"}},
-                     DriveConfig{2, {"SLAVE", "S", "2", "2"}}};
+    config.drives = {DriveAt(1, {"MASTER", "M", "1", "1"}), DriveAt(2, {"SLAVE", "S", "2", "2"})};
     SimRun run(config);
     AtapiHost master(1);
     AtapiHost slave(2);

@@ -1,5 +1,7 @@
 #include "tests/sim/sim_host.hpp"
 
+#include <gtest/gtest.h>
+
 #include "platform/clock.hpp"
 
 namespace km7::sim::test {
@@ -201,6 +203,8 @@ std::pair<BYTE, BYTE> FlashHost::ReadIds() {
     return {manufacturer, device};
 }
 
+bool FlashHost::Toggling(DWORD address) { return ((Read(address) ^ Read(address)) & 0x40) != 0; }
+
 int FlashHost::WaitToggle(DWORD address, int maxReads) {
     BYTE previous = Read(address);
     for (int reads = 0; reads < maxReads; ++reads) {
@@ -234,6 +238,10 @@ void FlashHost::PageWrite(DWORD start, std::span<const BYTE> page) {
         Write(start + static_cast<DWORD>(i), page[i]);
     }
     delay(5);
+}
+
+FlashModeRun::FlashModeRun(SimConfig config) : SimRun(std::move(config)) {
+    EXPECT_TRUE(AtapiHost().EnterFlashMode());
 }
 
 }  // namespace km7::sim::test

@@ -19,6 +19,14 @@ struct SimRun {
     InstallSimulator install;
 };
 
+// A drive at `position` with the default identity, or the one given.
+inline DriveConfig DriveAt(int position, DriveIdentity identity = {}) {
+    DriveConfig drive;
+    drive.position = position;
+    drive.identity = std::move(identity);
+    return drive;
+}
+
 using Packet = std::array<BYTE, 12>;
 
 inline constexpr Packet kTestUnitReady{};
@@ -100,6 +108,8 @@ public:
     void SectorErase(DWORD address, BYTE code = 0x30);
     void ChipErase();
     std::pair<BYTE, BYTE> ReadIds();
+    // Two reads of `address` that differ in bit 6.
+    bool Toggling(DWORD address);
     // Reads `address` until bit 6 stops toggling; the number of reads that still toggled,
     // or -1 if it kept toggling for `maxReads`.
     int WaitToggle(DWORD address, int maxReads = 1'000'000);
@@ -111,6 +121,12 @@ public:
 
 private:
     WORD base_;
+};
+
+// A run whose drive at position 1 has been put into flash mode the regular way.
+struct FlashModeRun : SimRun {
+    explicit FlashModeRun(SimConfig config);
+    FlashHost flash;
 };
 
 }  // namespace km7::sim::test
