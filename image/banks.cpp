@@ -1,5 +1,7 @@
 #include "image/banks.hpp"
 
+#include <cstring>
+
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "platform/heap.hpp"
@@ -17,10 +19,7 @@ void AllocBank(BYTE bank) {
     if (_ppbWBuf[bank] == nullptr) {
         ErrMsg(ERR_ALLOC);
     }
-    BYTE* pbBank = _ppbWBuf[bank];
-    for (DWORD dIdx = 0; dIdx < kBankSize; ++dIdx) {
-        pbBank[dIdx] = 0xFF;
-    }
+    std::memset(_ppbWBuf[bank], 0xFF, kBankSize);
 }
 
 void ReleaseBanks() {
