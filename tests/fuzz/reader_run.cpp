@@ -1,0 +1,115 @@
+#include "tests/fuzz/reader_run.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/globals.hpp"
+#include "image/banks.hpp"
+#include "image/identity.hpp"
+#include "image/read_file.hpp"
+#include "platform/exit.hpp"
+#include "platform/heap.hpp"
+#include "platform/recording_bus.hpp"
+
+namespace km7::fuzz {
+namespace {
+
+// The reader keeps nothing from window to window but the stream position: a few windows show
+// all it does, and an input of many end-of-window records stops here.
+constexpr int kWindowLimit = 4;
+
+const std::string& InputPath() {
+    static const std::string path =
+        "/tmp/km7-fuzz-" + std::to_string(static_cast<long>(getpid())) + ".img";
+    return path;
+}
+
+void WriteInput(const std::string& contents) {
+    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
+    Require(file != nullptr, "cannot write the input file");
+    std::fwrite(contents.data(), 1, contents.size(), file);
+    std::fclose(file);
+}
+
+bool AllReleased() {
+    for (BYTE* bank : _ppbWBuf) {
+        if (bank != nullptr) {
+            return false;
+        }
+    }
+    return HeapLiveBlocks() == 0;
+}
+
+}  // namespace
+
+void Require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "fuzz: broken: %s\n", what);
+        std::abort();
+    }
+}
+
+RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long readErrorAt,
+                 const std::function<void(const Window&)>& onWindow) {
+    static RecordingBus bus;
+    InstallPortBus(&bus);
+    bus.Clear();
+    SetExitHandler(ThrowingExitHandler);
+    ResetDriverState();
+    ResetImageState();
+    HeapClearFailure();
+
+    WriteInput(contents);
+    if (readErrorAt >= 0) {
+        FileInjectReadError(readErrorAt);
+    }
+    _fgHexFile = hex ? 1 : 0;
+    _fIn = kfopen(InputPath().c_str(), hex ? "r" : "rb");
+    Require(_fIn != nullptr, "cannot open the input file");
+    ResetBinaryReader();
+    if (allocFailure > 0) {
+        HeapInjectFailure(allocFailure);
+    }
+
+    RunEnd end;
+    try {
+        while (end.windows < kWindowLimit) {
+            end.result = iReadFile();
+            if (end.result == -2) {
+                Require(AllReleased(), "a failed binary read kept its banks");
+            }
+            if (end.result < 0) {
+                break;
+            }
+            Require(_dISize == kWindowSize, "a loaded window is not 65536 bytes");
+            Require(_ppbWBuf[0] != nullptr && _ppbWBuf[1] != nullptr, "a loaded bank is missing");
+            Require(_ppbWBuf[2] == nullptr && _ppbWBuf[3] == nullptr, "banks 2 and 3 allocated");
+            static std::uint8_t window[kWindowSize];
+            std::copy(_ppbWBuf[0], _ppbWBuf[0] + kBankSize, window);
+            std::copy(_ppbWBuf[1], _ppbWBuf[1] + kBankSize, window + kBankSize);
+            ++end.windows;
+            onWindow(Window{window, end.result});
+            ReleaseBanks();
+            if (end.result == 1) {
+                break;
+            }
+        }
+    } catch (const ProgramExited& exited) {
+        end.exitStatus = exited.status;
+        Require(_fIn == nullptr, "the error exit left the image open");
+        Require(AllReleased(), "the error exit kept a bank");
+    }
+    ReleaseBanks();
+    Require(HeapLiveBlocks() == 0, "an image bank was lost");
+    if (_fIn != nullptr) {
+        kfclose(_fIn);
+        _fIn = nullptr;
+    }
+    Require(OpenFileCount() == 0, "a file was left open");
+    HeapClearFailure();
+    return end;
+}
+
+}  // namespace km7::fuzz
