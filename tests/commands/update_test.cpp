@@ -1,6 +1,7 @@
 // Complete updates on the simulator: every chip family, HEX and binary images of several
 // windows, the flash left equal to the image, and what the screen showed on the way.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/console.hpp"
@@ -161,10 +162,16 @@ TEST_P(PictureTest, PercentageAndPictureGrowWithTheWindows) {
     const PictureCase& c = GetParam();
     TestImage image(c.windows);
     image.PlaceIdentity(0x40, Identity{});
-    std::string base = TempPath("fw");
-    image.WriteBinary(base + ".KBN");
+    // A long file name would run over the table into the panel (nothing clips it): work in
+    // the temporary directory with a short one.
+    std::string directory = TempPath("dir");
+    std::filesystem::create_directories(directory);
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    image.WriteBinary("fw.kbn");
 
-    UpdateRun run = Run(sim::SimConfig{}, {base, "b"});
+    UpdateRun run = Run(sim::SimConfig{}, {"fw", "b"});
+    std::filesystem::current_path(previous);
 
     ASSERT_EQ(run.status, std::optional<int>(0));
     EXPECT_EQ(run.percentages, ExpectedPercentages(c.windows));
