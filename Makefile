@@ -17,7 +17,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 demo: build
-	@echo "The demo arrives with the firmware write command."
+	@scripts/demo $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
 
     static km7::sim::Simulator sim(options.config);
     static km7::sim::InstallSimulator installed(sim);
-    static km7::simtool::PacedBus paced(sim, sim.Clock());
+    static km7::simtool::PacedBus paced(sim, sim.Clock(), options.speed);
     if (options.realtime) {
         km7::InstallPortBus(&paced);
     }

@@ -22,6 +22,8 @@ const char kUsageText[] =
     "  --guard HEX            the upgrade packet's guard word (default: KM7_GUARD, else the\n"
     "                         simulator's own)\n"
     "  --realtime             waits and chip times take real time, for watching\n"
+    "  --speed X              with --realtime: run the simulated PC X times as fast\n"
+    "                         (0.1 to 100; default 1)\n"
     "  --help                 this text\n";
 
 namespace {
@@ -143,6 +145,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
                 return fail(name, why);
             }
             options.config.faults.push_back(*fault);
+        } else if (name == "--speed") {
+            if (!takeValue()) {
+                return fail(name, "needs a value");
+            }
+            char* end = nullptr;
+            double speed = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !(speed >= 0.1 && speed <= 100.0)) {
+                return fail(name, "takes a number from 0.1 to 100");
+            }
+            options.speed = speed;
         } else if (name == "--drive" || name == "--chip" || name == "--flash-in" ||
                    name == "--flash-out" || name == "--trace" || name == "--screen" ||
                    name == "--report" || name == "--guard") {

@@ -17,6 +17,7 @@ struct Options {
     std::string screenPath;
     std::string reportPath;
     bool realtime = false;
+    double speed = 1.0;  // with --realtime: virtual seconds per real second
     bool help = false;
     // The program's command line, program name first.
     std::vector<std::string> programArgs{"km7"};

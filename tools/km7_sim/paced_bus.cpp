@@ -4,9 +4,10 @@
 
 namespace km7::simtool {
 
-PacedBus::PacedBus(PortBus& inner, Clock& virtualClock)
+PacedBus::PacedBus(PortBus& inner, Clock& virtualClock, double speed)
     : inner_(inner),
       virtualClock_(virtualClock),
+      speed_(speed),
       realStart_(realClock_.NowMicros()),
       virtualStart_(virtualClock.NowMicros()) {}
 
@@ -15,7 +16,8 @@ void PacedBus::Pace() {
     if (++cycles_ % 64 != 0) {
         return;
     }
-    std::uint64_t virtualElapsed = virtualClock_.NowMicros() - virtualStart_;
+    auto virtualElapsed = static_cast<std::uint64_t>(
+        static_cast<double>(virtualClock_.NowMicros() - virtualStart_) / speed_);
     std::uint64_t realElapsed = realClock_.NowMicros() - realStart_;
     if (virtualElapsed > realElapsed) {
         std::uint64_t ahead = virtualElapsed - realElapsed;

@@ -11,7 +11,8 @@ namespace km7::simtool {
 
 class PacedBus final : public PortBus {
 public:
-    PacedBus(PortBus& inner, Clock& virtualClock);
+    // `speed`: virtual seconds that may pass per real second.
+    PacedBus(PortBus& inner, Clock& virtualClock, double speed);
 
     BYTE ReadByte(WORD port) override;
     void WriteByte(WORD port, BYTE value) override;
@@ -23,6 +24,7 @@ private:
 
     PortBus& inner_;
     Clock& virtualClock_;
+    double speed_;
     RealClock realClock_;
     std::uint64_t realStart_;
     std::uint64_t virtualStart_;
