@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tool_run.hpp"
+
 namespace km7::test {
 
-struct ToolRun {
-    int status = -1;  // exit status; -1 when the process did not exit normally
-    std::string out;
-    std::string err;
-};
-
 // build/km7-image with these arguments, standard input empty.
-ToolRun RunImageTool(const std::vector<std::string>& args);
-
-std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
+inline ToolRun RunImageTool(const std::vector<std::string>& args) {
+    return RunTool("km7-image", args);
+}
 
 }  // namespace km7::test

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,27 +39,13 @@ int Refuse(const std::string& message) {
     return kBadOption;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<km7::BYTE>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 // Written at exit, whatever way the program ends.
 void WriteOutputs(const km7::simtool::Options& options, const km7::sim::Simulator& sim,
                   int status) {
-    if (!options.flashOut.empty()) {
-        std::ofstream out(options.flashOut, std::ios::binary | std::ios::trunc);
-        auto flash = sim.Flash();
-        out.write(reinterpret_cast<const char*>(flash.data()),
-                  static_cast<std::streamsize>(flash.size()));
-        if (!out) {
-            std::fprintf(stderr, "km7-sim: --flash-out: cannot write %s\n",
-                         options.flashOut.c_str());
-        }
+    std::string error;
+    if (!options.flashOut.empty() &&
+        !km7::sim::SaveFlashFile(options.flashOut, sim.Flash(), &error)) {
+        std::fprintf(stderr, "km7-sim: --flash-out: %s\n", error.c_str());
     }
     if (!options.tracePath.empty()) {
         std::ofstream out(options.tracePath, std::ios::trunc);
@@ -96,8 +81,9 @@ int main(int argc, char** argv) {
         std::fputs(km7::simtool::kUsageText, stdout);
         return 0;
     }
-    if (!options.flashIn.empty() && !ReadWholeFile(options.flashIn, &options.config.flashIn)) {
-        return Refuse("--flash-in: cannot read " + options.flashIn);
+    if (!options.flashIn.empty() &&
+        !km7::sim::LoadFlashFile(options.flashIn, &options.config.flashIn, &error)) {
+        return Refuse("--flash-in: " + error);
     }
     std::string problem = km7::sim::CheckConfig(options.config);
     if (!problem.empty()) {

@@ -1,0 +1,112 @@
+// km7-sim as a process: its own options, and a whole update judged by its output files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/screen_dump.hpp"
+#include "tests/support/test_image.hpp"
+#include "tests/support/tool_run.hpp"
+
+namespace km7::test {
+namespace {
+
+struct BadOption {
+    std::vector<std::string> args;
+    const char* named;  // the option the message must name
+};
+
+const BadOption kBadOptions[] = {
+    {{"--chip", "66", "fw"}, "--chip"},
+    {{"--chip", "BF:D7:01", "fw"}, "--chip"},
+    {{"--drive", "5", "fw"}, "--drive"},
+    {{"--drive", "2=" + std::string(17, 'X'), "fw"}, "--drive"},
+    {{"--fault", "melt-down", "fw"}, "--fault"},
+    {{"--guard", "12345", "fw"}, "--guard"},
+    {{"--speed", "0", "fw"}, "--speed"},
+    {{"--trace"}, "--trace"},
+    {{"--colour", "fw"}, "--colour"},
+};
+
+TEST(Km7SimOptions, ABadOptionEndsWithStatusTwoBeforeAnythingRuns) {
+    for (const BadOption& bad : kBadOptions) {
+        ToolRun run = RunTool("km7-sim", bad.args);
+        EXPECT_EQ(run.status, 2) << bad.args[0] << " " << run.err;
+        EXPECT_NE(run.err.find(bad.named), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("E-IDE/ATAPI"), std::string::npos) << "the program ran";
+    }
+}
+
+TEST(Km7SimOptions, FlashInOfTheWrongSizeAndAMalformedGuardSetting) {
+    std::string flashIn = TempPath("small.bin");
+    WriteFileBytes(flashIn, std::string(1000, '\xFF'));
+    ToolRun wrongSize = RunTool("km7-sim", {"--flash-in", flashIn, "fw"});
+    EXPECT_EQ(wrongSize.status, 2);
+    EXPECT_NE(wrongSize.err.find("flash"), std::string::npos) << wrongSize.err;
+
+    ToolRun badGuard = RunTool("km7-sim", {"fw"}, {"KM7_GUARD=zz"});
+    EXPECT_EQ(badGuard.status, 2);
+    EXPECT_NE(badGuard.err.find("KM7_GUARD"), std::string::npos) << badGuard.err;
+}
+
+TEST(Km7SimRun, AnUpdateLeavesFlashReportTraceAndScreen) {
+    TestImage image(2, 5);
+    image.PlaceIdentity(0x300, Identity{});
+    std::string base = TempPath("fw");
+    image.WriteBinary(base + ".KBN");
+    std::string flashOut = TempPath("flash.bin");
+    std::string report = TempPath("report.txt");
+    std::string trace = TempPath("trace.txt");
+    std::string screen = TempPath("screen.txt");
+
+    ToolRun run = RunTool("km7-sim", {"--chip", "BF:D7", "--flash-out", flashOut, "--report",
+                                      report, "--trace", trace, "--screen", screen, base, "b"});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    std::string flash = ReadFileBytes(flashOut);
+    ASSERT_EQ(flash.size(), 0x80000u);
+    EXPECT_EQ(flash.substr(0, image.Bytes().size()),
+              std::string(image.Bytes().begin(), image.Bytes().end()));
+    EXPECT_EQ(flash.substr(image.Bytes().size()),
+              std::string(0x80000 - image.Bytes().size(), '\xFF'));
+
+    std::string text = ReadFileBytes(report);
+    EXPECT_NE(text.find("exit=0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("violations=0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("flash_mode_at_exit=0\n"), std::string::npos) << text;
+
+    // The trace begins with the drive reset at the secondary master, the first position of
+    // the scan, and ends with the leave-flash-mode command at the primary master.
+    std::string lines = ReadFileBytes(trace);
+    EXPECT_EQ(lines.substr(0, 19), "W8 176 A0\nW8 177 08") << lines.substr(0, 40);
+    std::size_t tail = lines.rfind("W8 1F2 88\nW8 1F1 03\nW8 1F7 81\nR8 1F7 ");
+    ASSERT_NE(tail, std::string::npos);
+    EXPECT_EQ(lines.find('\n', tail + 36), lines.size() - 1);
+
+    std::string error;
+    std::optional<ScreenModel> dump = ReadScreenDump(screen, &error);
+    ASSERT_TRUE(dump.has_value()) << error;
+    char checksum[48];
+    std::snprintf(checksum, sizeof checksum, ">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<  ",
+                  image.Checksum());
+    EXPECT_EQ(dump->RowText(19).substr(21, 42), checksum);
+    EXPECT_EQ(dump->RowText(20).substr(26, 30), " >> FIRMWARE UPGRADE DONE ! <<");
+    EXPECT_EQ(dump->cursorY, 24);
+}
+
+TEST(Km7SimRun, TheProgramsOwnStatusesPassThrough) {
+    ToolRun usage = RunTool("km7-sim", {});
+    EXPECT_EQ(usage.status, 1);
+    EXPECT_NE(usage.out.find("Usage: km7 <FILENAME> [IDE port] [B]"), std::string::npos);
+
+    ToolRun missing = RunTool("km7-sim", {TempPath("absent")});
+    EXPECT_EQ(missing.status, 252);
+    EXPECT_NE(missing.out.find("fail to open input file!"), std::string::npos) << missing.out;
+
+    ToolRun wrongGuard =
+        RunTool("km7-sim", {"--guard", "1234", TempPath("absent")}, {"KM7_GUARD=4321"});
+    EXPECT_EQ(wrongGuard.status, 252) << "--guard sets both sides";
+}
+
+}  // namespace
+}  // namespace km7::test
