@@ -1,3 +1,5 @@
+#include <array>
+
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "image/banks.hpp"
@@ -15,6 +17,25 @@ namespace {
 constexpr BYTE kRecordData = 0x00;
 constexpr BYTE kRecordEndOfFile = 0x01;
 constexpr BYTE kRecordEndOfWindow = 0x55;
+
+constexpr BYTE kNoDigit = 0xFF;
+
+// The value of each character as a hex digit, bit 7 cleared and lower case folded to upper;
+// kNoDigit for any other character, the 0xFF of the end of the file included.
+constexpr std::array<BYTE, 256> kDigitValue = [] {
+    std::array<BYTE, 256> table{};
+    for (int iChr = 0; iChr < 256; ++iChr) {
+        int iLow = iChr & 0x7F;
+        if (iLow >= 'a' && iLow <= 'z') {
+            iLow = iLow - 'a' + 'A';
+        }
+        table[iChr] = iChr == 0xFF                   ? kNoDigit
+                      : (iLow >= '0' && iLow <= '9') ? static_cast<BYTE>(iLow - '0')
+                      : (iLow >= 'A' && iLow <= 'F') ? static_cast<BYTE>(iLow - 'A' + 10)
+                                                     : kNoDigit;
+    }
+    return table;
+}();
 
 // The next character; the end of the file reads as 0xFF, and so does a byte 0xFF, which
 // therefore ends the image too.
@@ -38,21 +59,11 @@ void Scan(char cChr) {
 }
 
 BYTE bGetN() {
-    BYTE bChr = bGetChr();
-    if (bChr == 0xFF) {
+    BYTE bValue = kDigitValue[bGetChr()];
+    if (bValue == kNoDigit) {
         ErrMsg(ERR_FORMAT);
     }
-    bChr &= 0x7F;
-    if (bChr >= 'a' && bChr <= 'z') {
-        bChr = static_cast<BYTE>(bChr - 'a' + 'A');
-    }
-    if (bChr >= '0' && bChr <= '9') {
-        return static_cast<BYTE>(bChr - '0');
-    }
-    if (bChr >= 'A' && bChr <= 'F') {
-        return static_cast<BYTE>(bChr - 'A' + 10);
-    }
-    ErrMsg(ERR_FORMAT);
+    return bValue;
 }
 
 BYTE bGetByte() {

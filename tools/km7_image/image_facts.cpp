@@ -2,7 +2,9 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <cstring>
 
+#include "image/banks.hpp"
 #include "tools/km7_image/identity_fields.hpp"
 #include "tools/km7_image/text_format.hpp"
 
@@ -50,11 +52,19 @@ void UnfoundHeaders(const ImageWindow& window, std::size_t index, std::optional<
 
 std::vector<DWORD> HeaderOffsets(const std::vector<BYTE>& window) {
     std::vector<DWORD> offsets;
-    auto at = window.begin();
-    while ((at = std::search(at, window.end(), std::begin(kIdentityHeader),
-                             std::end(kIdentityHeader))) != window.end()) {
-        offsets.push_back(static_cast<DWORD>(at - window.begin()));
-        ++at;
+    const BYTE* bytes = window.data();
+    const std::size_t size = window.size();
+    const std::size_t length = sizeof kIdentityHeader;
+    // memchr finds the header's first byte far faster than a byte-by-byte search.
+    for (std::size_t start = 0; start + length <= size; ++start) {
+        const void* first = std::memchr(bytes + start, kIdentityHeader[0], size - start);
+        if (first == nullptr) {
+            break;
+        }
+        start = static_cast<std::size_t>(static_cast<const BYTE*>(first) - bytes);
+        if (start + length <= size && std::memcmp(bytes + start, kIdentityHeader, length) == 0) {
+            offsets.push_back(static_cast<DWORD>(start));
+        }
     }
     return offsets;
 }
@@ -63,8 +73,10 @@ ImageFacts Examine(const LoadedImage& image) {
     ImageFacts facts;
     unsigned sum = 0;
     for (const ImageWindow& window : image.windows) {
-        for (BYTE byte : window.bytes) {
-            sum += byte;
+        // A fixed count lets the compiler sum many bytes at a time.
+        const BYTE* bytes = window.bytes.data();
+        for (std::size_t i = 0; i < kWindowSize; ++i) {
+            sum += bytes[i];
         }
         facts.blockOffset.push_back(FoundAt(window));
     }
