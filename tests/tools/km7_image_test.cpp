@@ -175,6 +175,44 @@ TEST(Km7Image, OneWindowHexIsReportedAndNotMade) {
     EXPECT_TRUE(ReadFileBytes(out).empty());
 }
 
+TEST(Km7Image, InfoWarnsWhereTheUpdateWouldRefuse) {
+    std::string binary = RawInput(2 * kWindow);
+    binary.replace(0x1000, 56, ExpectedBlock("KARVOLIN", "RW/DVD TRX-7310K", "1.30", "2003"));
+    binary.replace(0x9000, 56, ExpectedBlock("KARVOLIN", "SECOND HALF", "1.30", "2003"));
+    binary.replace(kWindow + 0x0200, 56, ExpectedBlock("KARVOLIN", "OTHER MODEL", "2.00", "2004"));
+    binary.replace(kWindow + 32740, 56, ExpectedBlock("KARVOLIN", "STRADDLING", "2.00", "2004"));
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"MIXED.KBN",
+         binary,
+         {"warning: window 1 compares product \"OTHER MODEL     \", window 0 compared "
+          "\"RW/DVD TRX-7310K\": no drive matches both",
+          "warning: window 0: identity header at 0x9000 lies in the second 32 KB",
+          "warning: window 1: identity header at 0x7FE4 starts too near the end of the first 32 "
+          "KB"}},
+        {"NOID.HEX",
+         ":00000155AA\r\n:00000001FF\r\n",
+         {"warning: no identity block the update can find in any window"}},
+        {"NAMED.TXT",
+         ":00000155AA\r\n:00000001FF\r\n",
+         {"warning: the update opens a HEX image under a name ending in .HEX"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempPath(c.name);
+        WriteFileBytes(path, c.contents);
+        ToolRun info = RunImageTool({"info", path});
+        EXPECT_EQ(info.status, 0) << info.err;
+        for (const std::string& warning : c.warnings) {
+            EXPECT_NE(info.out.find(warning), std::string::npos) << warning << "\n" << info.out;
+        }
+    }
+}
+
 TEST(Km7Image, MalformedImagesNameFileAndPlace) {
     struct Case {
         const char* name;

@@ -60,7 +60,7 @@ int RunConvert(const std::vector<std::string>& args) {
     if (parsed.plain.size() != 2) {
         throw UsageError("takes IN and OUT");
     }
-    const std::string& in = parsed.plain[0];
+    const std::string in = ExistingPath(parsed.plain[0]);
     const std::string& out = parsed.plain[1];
     KindForName(out);
 

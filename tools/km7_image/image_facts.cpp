@@ -89,7 +89,14 @@ ImageFacts Examine(const LoadedImage& image) {
             "a HEX image of one window carries no identity the update can find: only a window "
             "that ends with an end-of-window record (\":00000155AA\") is searched");
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    const bool anyFound = std::any_of(image.windows.begin(), image.windows.end(),
+                                      [](const ImageWindow& window) { return window.found; });
+    if (!anyFound) {
+        warnings.push_back(
+            "no identity block the update can find in any window: it compares an empty product "
+            "and refuses the image (\"unsuitable F/W model\")");
+    }
+    for (std::size_t i = 0; anyFound && i < count; ++i) {
         std::string product = ComparedProduct(image.windows[i].inquiry);
         if (product.empty()) {
             warnings.push_back("window " + std::to_string(i) +

@@ -127,6 +127,14 @@ std::string BinaryFailure(const std::string& path, std::size_t window, int errIn
 
 }  // namespace
 
+std::string ExistingPath(const std::string& path) {
+    std::string resolved = ResolveFileName(path);
+    if (resolved.empty()) {
+        throw ToolError(path + ": cannot open: no such file");
+    }
+    return resolved;
+}
+
 ImageKind DetectKind(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     char c;

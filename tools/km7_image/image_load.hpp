@@ -31,6 +31,9 @@ struct LoadedImage {
     std::vector<ImageWindow> windows;
 };
 
+// The file that `path` names, matched without regard to case as the update does; ToolError
+// when there is none.
+std::string ExistingPath(const std::string& path);
 // By content: HEX when the first character that is no blank or line end is ':'.
 ImageKind DetectKind(const std::string& path);
 const char* KindName(ImageKind kind);

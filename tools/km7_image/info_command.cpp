@@ -46,7 +46,7 @@ int RunInfo(const std::vector<std::string>& args) {
     if (parsed.plain.size() != 1) {
         throw UsageError("takes one IMAGE");
     }
-    const std::string& path = parsed.plain[0];
+    const std::string path = ExistingPath(parsed.plain[0]);
     LoadedImage image = LoadImage(path, ChosenKind(parsed, path));
     ImageFacts facts = Examine(image);
     CheckName(image, facts.warnings);

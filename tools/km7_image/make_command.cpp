@@ -34,6 +34,9 @@ const char kMakeHelp[] =
     "                  image needs at least 2: the update never searches the last window\n"
     "                  of a HEX image for the identity\n"
     "\n"
+    "The block: 05 80 00 31 5B 00 (the header the update looks for), flags 00 00, vendor,\n"
+    "product, revision, eight blanks, date, two blanks: the layout of INQUIRY data.\n"
+    "\n"
     "OUT is written under a temporary name, read back with the update's readers and\n"
     "renamed only when the update takes the new identity in every window.\n";
 
