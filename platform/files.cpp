@@ -57,7 +57,8 @@ int RawGet(KFILE* file) {
         file->failed = true;
         return kEof;
     }
-    int ch = std::getc(file->stream);
+    // One thread reads the image: locking the stream for every byte is wasted time.
+    int ch = getc_unlocked(file->stream);
     if (ch == EOF) {
         if (std::feof(file->stream)) {
             file->atEnd = true;
@@ -156,7 +157,7 @@ int kfgetc(KFILE* file) {
     // A CR is half of a line end only when an LF follows; a lone CR stays. The look-ahead
     // sets no flags: whatever stops it (the end, an error) meets the next read instead.
     if (ch == '\r' && !InjectedErrorReached(file)) {
-        int next = std::getc(file->stream);
+        int next = getc_unlocked(file->stream);
         if (next == '\n') {
             return '\n';
         }

@@ -118,7 +118,11 @@ private:
     bool ParseColours(int headingLine, std::string_view heading, int highest, BYTE Cell::*colour,
                       ScreenModel* screen) {
         if (Line(headingLine) != heading) {
-            return Fail(headingLine, "\"" + std::string(heading) + "\" expected");
+            // Built step by step: gcc 12 at -O3 sees a false overlap in the one-line sum.
+            std::string message = "\"";
+            message.append(heading);
+            message.append("\" expected");
+            return Fail(headingLine, message);
         }
         for (int y = 1; y <= kScreenRows; ++y) {
             int lineNumber = headingLine + y;
