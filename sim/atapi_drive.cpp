@@ -11,14 +11,10 @@ constexpr BYTE kPacket = 0xA0;
 constexpr BYTE kEnterFlash = 0x80;
 constexpr BYTE kLeaveFlash = 0x81;
 constexpr BYTE kEnterFlashSectorNumber = 0x2A;
-constexpr BYTE kLeaveSectorCount = 0x88;
 constexpr BYTE kLeaveFeatures = 0x03;
 
 constexpr BYTE kStatusReady = 0x50;  // DRDY, DSC
 constexpr BYTE kStatusError = 0x51;  // DRDY, DSC, ERR
-constexpr BYTE kStatusBusy = 0x80;
-constexpr BYTE kStatusRequest = 0x58;  // DRDY, DSC, DRQ
-constexpr BYTE kStatusFlashReady = 0x70;
 
 constexpr BYTE kAbort = 0x04;  // ABRT in the error register, below the sense key
 constexpr BYTE kNotReady = 0x2;
@@ -28,21 +24,6 @@ constexpr BYTE kTestUnitReady = 0x00;
 constexpr BYTE kInquiry = 0x12;
 constexpr BYTE kStartStopUnit = 0x1B;
 constexpr BYTE kUpgrade = 0xF4;
-
-bool IsFlashStepCode(BYTE code) {
-    switch (code) {
-        case 0x15:
-        case 0x20:
-        case 0x08:
-        case 0x05:
-        case 0x60:
-        case 0x42:
-        case 0x01:
-            return true;
-        default:
-            return false;
-    }
-}
 
 template <std::size_t N>
 void PutField(std::array<BYTE, N>& data, std::size_t offset, const std::string& text,
@@ -79,73 +60,6 @@ bool AtapiDrive::InFlashMode() {
     return flashMode_;
 }
 
-BYTE AtapiDrive::Read(int reg) {
-    Update();
-    switch (reg) {
-        case kFeatures:
-            return error_;
-        case kSectorCount:
-            return interruptReason_;
-        case kSectorNumber:
-            return flashMode_ ? decoder_.DataRead() : registers_.sectorNumber;
-        case kCylinderLow:
-            return registers_.cylinderLow;
-        case kCylinderHigh:
-            return registers_.cylinderHigh;
-        case kDriveHead:
-            return registers_.driveHead;
-        default:
-            return flashMode_ ? kStatusFlashReady : Status();
-    }
-}
-
-void AtapiDrive::Write(int reg, BYTE value, bool selected) {
-    Update();
-    switch (reg) {
-        case kFeatures:
-            registers_.features = value;  // in flash mode: A19-A17
-            break;
-        case kSectorCount:
-            registers_.sectorCount = value;
-            if (!selected) {
-                break;
-            }
-            if (flashMode_) {
-                decoder_.Code(value);
-            } else if (value != kLeaveSectorCount && IsFlashStepCode(value & 0x7F)) {
-                context_.Violate("flash-mode step (sector count " + Hex(value) +
-                                 ") in normal operation");
-            }
-            break;
-        case kSectorNumber:
-            registers_.sectorNumber = value;
-            if (selected && flashMode_) {
-                decoder_.DataWritten();
-            }
-            break;
-        case kCylinderLow:
-            registers_.cylinderLow = value;
-            break;
-        case kCylinderHigh:
-            registers_.cylinderHigh = value;
-            break;
-        case kDriveHead:
-            registers_.driveHead = value;
-            break;
-        case kCommand:
-            if (selected) {
-                if (flashMode_) {
-                    FlashModeCommand(value);
-                } else {
-                    Command(value);
-                }
-            }
-            break;
-        default:
-            break;
-    }
-}
-
 WORD AtapiDrive::ReadData() {
     Update();
     if (flashMode_ || phase_ != Phase::kDataIn) {
@@ -179,10 +93,8 @@ void AtapiDrive::WriteData(WORD value) {
     }
 }
 
-void AtapiDrive::Update() {
-    if (phase_ == Phase::kBusy && context_.Now() >= busyUntil_) {
-        Finish(then_);
-    }
+void AtapiDrive::ReportStepInNormalOperation(BYTE value) {
+    context_.Violate("flash-mode step (sector count " + Hex(value) + ") in normal operation");
 }
 
 void AtapiDrive::BusyFor(std::uint64_t micros, Then then) {
@@ -242,18 +154,6 @@ void AtapiDrive::Finish(Then then) {
     }
 }
 
-BYTE AtapiDrive::Status() const {
-    switch (phase_) {
-        case Phase::kBusy:
-            return kStatusBusy;
-        case Phase::kPacket:
-        case Phase::kDataIn:
-            return kStatusRequest;
-        default:
-            return idleStatus_;
-    }
-}
-
 void AtapiDrive::Command(BYTE command) {
     if (command == kDeviceReset) {
         armed_ = false;
@@ -310,7 +210,7 @@ void AtapiDrive::FlashModeCommand(BYTE command) {
             ++context_.ignoredCommands;
             return;
         case kLeaveFlash:
-            if (registers_.sectorCount != kLeaveSectorCount ||
+            if (registers_.sectorCount != AtapiDrive::kLeaveSectorCount ||
                 registers_.features != kLeaveFeatures) {
                 context_.Violate("flash mode: leave command with sector count " +
                                  Hex(registers_.sectorCount) + " and features " +

@@ -36,9 +36,68 @@ public:
     // The in-flash-mode fault: the drive starts where a previous run left it.
     void StartInFlashMode();
 
-    BYTE Read(int reg);
+    // The register path, inline: it carries nearly every port cycle.
+    BYTE Read(int reg) {
+        Update();
+        switch (reg) {
+            case kFeatures:
+                return error_;
+            case kSectorCount:
+                return interruptReason_;
+            case kSectorNumber:
+                return flashMode_ ? decoder_.DataRead() : registers_.sectorNumber;
+            case kCylinderLow:
+                return registers_.cylinderLow;
+            case kCylinderHigh:
+                return registers_.cylinderHigh;
+            case kDriveHead:
+                return registers_.driveHead;
+            default:
+                return flashMode_ ? kStatusFlashReady : Status();
+        }
+    }
     // Both drives of a channel latch every register write; only the selected one acts.
-    void Write(int reg, BYTE value, bool selected);
+    void Write(int reg, BYTE value, bool selected) {
+        Update();
+        switch (reg) {
+            case kFeatures:
+                registers_.features = value;  // in flash mode: A19-A17
+                break;
+            case kSectorCount:
+                registers_.sectorCount = value;
+                if (selected && flashMode_) {
+                    decoder_.Code(value);
+                } else if (selected && value != kLeaveSectorCount &&
+                           IsFlashStepCode(value & 0x7F)) {
+                    ReportStepInNormalOperation(value);
+                }
+                break;
+            case kSectorNumber:
+                registers_.sectorNumber = value;
+                if (selected && flashMode_) {
+                    decoder_.DataWritten();
+                }
+                break;
+            case kCylinderLow:
+                registers_.cylinderLow = value;
+                break;
+            case kCylinderHigh:
+                registers_.cylinderHigh = value;
+                break;
+            case kDriveHead:
+                registers_.driveHead = value;
+                break;
+            case kCommand:
+                if (selected && flashMode_) {
+                    FlashModeCommand(value);
+                } else if (selected) {
+                    Command(value);
+                }
+                break;
+            default:
+                break;
+        }
+    }
     WORD ReadData();
     void WriteData(WORD value);
 
@@ -60,16 +119,52 @@ private:
         kEnterFlashMode
     };
 
-    void Update();
+    static constexpr BYTE kLeaveSectorCount = 0x88;
+    static constexpr BYTE kStatusBusy = 0x80;
+    static constexpr BYTE kStatusRequest = 0x58;  // DRDY, DSC, DRQ
+    static constexpr BYTE kStatusFlashReady = 0x70;
+
+    static bool IsFlashStepCode(BYTE code) {
+        switch (code) {
+            case 0x15:
+            case 0x20:
+            case 0x08:
+            case 0x05:
+            case 0x60:
+            case 0x42:
+            case 0x01:
+                return true;
+            default:
+                return false;
+        }
+    }
+    [[gnu::cold, gnu::noinline]] void ReportStepInNormalOperation(BYTE value);
+    // Ends a busy time that has run out.
+    void Update() {
+        if (phase_ == Phase::kBusy && context_.Now() >= busyUntil_) {
+            Finish(then_);
+        }
+    }
     void BusyFor(std::uint64_t micros, Then then);
     void Finish(Then then);
     void Complete(BYTE status, BYTE error);
-    void Command(BYTE command);
-    void FlashModeCommand(BYTE command);
+    // Commands are rare beside register cycles: kept out of the register path.
+    [[gnu::noinline]] void Command(BYTE command);
+    [[gnu::noinline]] void FlashModeCommand(BYTE command);
     void ExecutePacket();
     void FailAfter(std::uint64_t micros, BYTE senseKey);
     void OfferBlock();
-    BYTE Status() const;
+    BYTE Status() const {
+        switch (phase_) {
+            case Phase::kBusy:
+                return kStatusBusy;
+            case Phase::kPacket:
+            case Phase::kDataIn:
+                return kStatusRequest;
+            default:
+                return idleStatus_;
+        }
+    }
 
     SimContext& context_;
     FlashChip& chip_;

@@ -23,12 +23,4 @@ bool FaultBook::Strike(FaultKind kind) {
     return true;
 }
 
-bool FaultBook::StrikeBusy(int position) {
-    if ((busyPositions_ & (1u << position)) == 0) {
-        return false;
-    }
-    ++hits_[Index(FaultKind::kBusy)];
-    return true;
-}
-
 }  // namespace km7::sim

@@ -20,7 +20,13 @@ public:
     // Whether the fault takes this event: true for the first N events of its kind.
     bool Strike(FaultKind kind);
     // Whether the slot at `position` is held busy; a true answer counts as a hit.
-    bool StrikeBusy(int position);
+    bool StrikeBusy(int position) {
+        if ((busyPositions_ & (1u << position)) == 0) {
+            return false;
+        }
+        ++hits_[Index(FaultKind::kBusy)];
+        return true;
+    }
     // A hit of a fault that has no count of its own (a drive starting in flash mode).
     void Hit(FaultKind kind) { ++hits_[Index(kind)]; }
     std::uint64_t Hits(FaultKind kind) const { return hits_[Index(kind)]; }

@@ -107,10 +107,7 @@ void FlashModeDecoder::Remember(BYTE value) {
     ++codeCount_;
 }
 
-void FlashModeDecoder::EndPending(const char* event) {
-    if (step_ == Step::kNone) {
-        return;
-    }
+void FlashModeDecoder::ReportPending(const char* event) {
     std::string reason = "flash mode: control codes";
     const int shown = std::min(codeCount_, static_cast<int>(codes_.size()));
     for (int i = 0; i < shown; ++i) {

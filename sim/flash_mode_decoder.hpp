@@ -33,7 +33,12 @@ private:
     DWORD Address(BYTE code) const;
     void Remember(BYTE value);
     // Pending codes that make no complete step are a violation when `event` ends them.
-    void EndPending(const char* event);
+    void EndPending(const char* event) {
+        if (step_ != Step::kNone) {
+            ReportPending(event);
+        }
+    }
+    [[gnu::cold, gnu::noinline]] void ReportPending(const char* event);
     void ChipRead(BYTE code);
     void ChipWrite(BYTE code, const char* step);
 

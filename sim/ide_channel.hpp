@@ -16,12 +16,39 @@ public:
     // `slot` 0 master, 1 slave.
     void Attach(int slot, AtapiDrive* drive) { drives_[static_cast<std::size_t>(slot)] = drive; }
 
-    BYTE Read(int reg);
-    void Write(int reg, BYTE value);
+    // The register path, inline: every port cycle but the data words passes here.
+    BYTE Read(int reg) {
+        const bool status = reg == kCommand || reg == kAltStatus;
+        if (status && context_.faults.StrikeBusy(firstPosition_ + selected_)) {
+            return 0xFF;
+        }
+        AtapiDrive* drive = Selected();
+        return drive != nullptr ? drive->Read(reg) : floatingBus_;
+    }
+    void Write(int reg, BYTE value) {
+        if (reg == kAltStatus) {
+            WriteDeviceControl(value);
+            return;
+        }
+        if (reg == kDriveHead) {
+            selected_ = (value & 0x10) != 0 ? 1 : 0;
+        }
+        for (int slot = 0; slot < 2; ++slot) {
+            if (AtapiDrive* drive = drives_[static_cast<std::size_t>(slot)]) {
+                const bool selected = slot == selected_;
+                // A drive that stays busy takes no command.
+                if (reg != kCommand || !selected ||
+                    !context_.faults.StrikeBusy(firstPosition_ + slot)) {
+                    drive->Write(reg, value, selected);
+                }
+            }
+        }
+    }
     WORD ReadData();
     void WriteData(WORD value);
 
 private:
+    void WriteDeviceControl(BYTE value);
     AtapiDrive* Selected() const { return drives_[static_cast<std::size_t>(selected_)]; }
 
     SimContext& context_;

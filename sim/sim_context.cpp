@@ -4,6 +4,10 @@
 
 namespace km7::sim {
 
+void SimContext::Violate(std::string reason) { violations.push_back({cycle, std::move(reason)}); }
+
+void SimContext::Violate(const char* reason) { Violate(std::string(reason)); }
+
 std::string Hex(unsigned value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%0*X", digits, value);

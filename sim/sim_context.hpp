@@ -16,7 +16,9 @@ struct SimContext {
     explicit SimContext(std::span<const Fault> faultList) : faults(faultList) {}
 
     std::uint64_t Now() { return clock.NowMicros(); }
-    void Violate(std::string reason) { violations.push_back({cycle, std::move(reason)}); }
+    // Out of line and cold: the cycles that keep to the protocol stay cheap.
+    [[gnu::cold]] void Violate(std::string reason);
+    [[gnu::cold]] void Violate(const char* reason);
 
     VirtualClock clock;
     std::uint64_t cycle = 0;

@@ -33,7 +33,11 @@ PortTarget Decode(WORD port) {
     return {kNoChannel, 0};
 }
 
-std::string PortText(WORD port) { return "port " + Hex(port, 3); }
+// A cycle that reaches no register of its width.
+[[gnu::cold, gnu::noinline]] void BadCycle(SimContext& context, const char* cycle, WORD port,
+                                           const char* why) {
+    context.Violate(std::string(cycle) + " of port " + Hex(port, 3) + ", " + why);
+}
 
 }  // namespace
 
@@ -99,72 +103,63 @@ Simulator::~Simulator() {
     }
 }
 
+inline IdeChannel* Simulator::State::Cycle(WORD port, bool word, const char* cycle, int& reg) {
+    ++context.cycle;
+    context.clock.Advance(config.cycleMicros);
+    const PortTarget target = Decode(port);
+    if (target.channel != kNoChannel && (target.reg == kData) == word) {
+        reg = target.reg;
+        return &channels[static_cast<std::size_t>(target.channel)];
+    }
+    BadCycle(context, cycle, port,
+             target.channel == kNoChannel ? "on neither IDE channel"
+             : word                       ? "which is no data register"
+                                          : "the 16-bit data register");
+    return nullptr;
+}
+
+inline void Simulator::State::Record(TraceKind kind, WORD port, DWORD value) {
+    if (config.recordTrace) {
+        trace.push_back({kind, port, value});
+    }
+}
+
 BYTE Simulator::ReadByte(WORD port) {
     State& s = *state_;
-    ++s.context.cycle;
-    s.context.clock.Advance(s.config.cycleMicros);
-    const PortTarget target = Decode(port);
-    BYTE value = s.config.floatingBus;
-    if (target.channel == kNoChannel) {
-        s.context.Violate("8-bit read of " + PortText(port) + ", on neither IDE channel");
-    } else if (target.reg == kData) {
-        s.context.Violate("8-bit read of the data register " + PortText(port));
-    } else {
-        value = s.channels[static_cast<std::size_t>(target.channel)].Read(target.reg);
-    }
-    if (s.config.recordTrace) {
-        s.trace.push_back({TraceKind::kRead8, port, value});
-    }
+    int reg = 0;
+    IdeChannel* channel = s.Cycle(port, false, "8-bit read", reg);
+    const BYTE value = channel != nullptr ? channel->Read(reg) : s.config.floatingBus;
+    s.Record(TraceKind::kRead8, port, value);
     return value;
 }
 
 void Simulator::WriteByte(WORD port, BYTE value) {
     State& s = *state_;
-    ++s.context.cycle;
-    s.context.clock.Advance(s.config.cycleMicros);
-    if (s.config.recordTrace) {
-        s.trace.push_back({TraceKind::kWrite8, port, value});
+    int reg = 0;
+    if (IdeChannel* channel = s.Cycle(port, false, "8-bit write", reg)) {
+        channel->Write(reg, value);
     }
-    const PortTarget target = Decode(port);
-    if (target.channel == kNoChannel) {
-        s.context.Violate("8-bit write of " + PortText(port) + ", on neither IDE channel");
-    } else if (target.reg == kData) {
-        s.context.Violate("8-bit write of the data register " + PortText(port));
-    } else {
-        s.channels[static_cast<std::size_t>(target.channel)].Write(target.reg, value);
-    }
+    s.Record(TraceKind::kWrite8, port, value);
 }
 
 WORD Simulator::ReadWord(WORD port) {
     State& s = *state_;
-    ++s.context.cycle;
-    s.context.clock.Advance(s.config.cycleMicros);
-    const PortTarget target = Decode(port);
-    WORD value = static_cast<WORD>(s.config.floatingBus | (s.config.floatingBus << 8));
-    if (target.channel == kNoChannel || target.reg != kData) {
-        s.context.Violate("16-bit read of " + PortText(port) + ", which is no data register");
-    } else {
-        value = s.channels[static_cast<std::size_t>(target.channel)].ReadData();
-    }
-    if (s.config.recordTrace) {
-        s.trace.push_back({TraceKind::kRead16, port, value});
-    }
+    int reg = 0;
+    IdeChannel* channel = s.Cycle(port, true, "16-bit read", reg);
+    const WORD value = channel != nullptr
+                           ? channel->ReadData()
+                           : static_cast<WORD>(s.config.floatingBus | (s.config.floatingBus << 8));
+    s.Record(TraceKind::kRead16, port, value);
     return value;
 }
 
 void Simulator::WriteWord(WORD port, WORD value) {
     State& s = *state_;
-    ++s.context.cycle;
-    s.context.clock.Advance(s.config.cycleMicros);
-    if (s.config.recordTrace) {
-        s.trace.push_back({TraceKind::kWrite16, port, value});
+    int reg = 0;
+    if (IdeChannel* channel = s.Cycle(port, true, "16-bit write", reg)) {
+        channel->WriteData(value);
     }
-    const PortTarget target = Decode(port);
-    if (target.channel == kNoChannel || target.reg != kData) {
-        s.context.Violate("16-bit write of " + PortText(port) + ", which is no data register");
-    } else {
-        s.channels[static_cast<std::size_t>(target.channel)].WriteData(value);
-    }
+    s.Record(TraceKind::kWrite16, port, value);
 }
 
 VirtualClock& Simulator::Clock() { return state_->context.clock; }

@@ -16,6 +16,10 @@ namespace km7::sim {
 struct Simulator::State {
     explicit State(SimConfig simConfig);
 
+    // Counts the cycle, charges its virtual time and finds the channel and register it
+    // reaches; empty, with a violation, when no register of the cycle's width answers there.
+    IdeChannel* Cycle(WORD port, bool word, const char* cycle, int& reg);
+    void Record(TraceKind kind, WORD port, DWORD value);
     // The drive at position 1-4; empty when the slot is empty.
     AtapiDrive* DriveAt(int position);
     // The drive whose flash counts: the one that last entered flash mode, else the first.

@@ -225,6 +225,35 @@ TEST(PageWrite, ReadsToggleUntilThePageSettlesWithinAFewMilliseconds) {
     EXPECT_TRUE(std::equal(page.begin(), page.end(), run.sim.Flash().begin() + 0x800));
 }
 
+// The host's budget: one read, 5 ms, then at most 1000 reads until two agree and the data
+// register holds the page's last byte.
+TEST(PageWrite, SettlesWithinTheHostsPauseAndThousandPolls) {
+    for (int row : {13, 33, 41, 49, 54, 55, 59, 60, 62, 65}) {
+        FlashModeRun run(FilledChip(row, 0x00));
+        const DWORD pageSize = row == 13 ? 256 : 128;
+        const std::vector<BYTE> page = Counting(pageSize, 0x81);
+        const DWORD last = 0x4000 + pageSize - 1;
+        run.flash.Command(0xA0);
+        for (DWORD i = 0; i < pageSize; ++i) {
+            run.flash.Write(0x4000 + i, page[i]);
+        }
+        BYTE previous = run.flash.Read(last);
+        delay(5);
+        int polls = 0;
+        for (; polls < 1000; ++polls) {
+            const BYTE current = run.flash.ReadStep(0);
+            if (current == previous && run.flash.DataRead() == page.back()) {
+                break;
+            }
+            previous = current;
+        }
+        EXPECT_LT(polls, 1000) << "row " << row;
+        EXPECT_TRUE(std::equal(page.begin(), page.end(), run.sim.Flash().begin() + 0x4000))
+            << "row " << row;
+        EXPECT_TRUE(run.sim.Violations().empty()) << "row " << row;
+    }
+}
+
 TEST(PageWrite, APauseLongerThanTheLoadWindowStartsTheWrite) {
     FlashModeRun run(FilledChip(41, 0x00));
     run.flash.Command(0xA0);
