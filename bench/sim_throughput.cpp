@@ -2,6 +2,7 @@
 // every cycle goes through the port functions to the installed simulator.
 #include <benchmark/benchmark.h>
 
+#include "platform/clock.hpp"
 #include "platform/ports.hpp"
 #include "sim/simulator.hpp"
 
@@ -9,6 +10,8 @@ namespace km7::sim {
 namespace {
 
 constexpr WORD kBase = 0x1F0;
+
+BYTE A16(DWORD address) { return static_cast<BYTE>((address >> 9) & 0x80); }
 
 // Into flash mode the regular way: reset, upgrade packet, the pause, the entry command.
 void EnterFlashMode() {
@@ -20,20 +23,9 @@ void EnterFlashMode() {
     outportb(kBase + 5, 0x00);
     outportb(kBase + 7, 0xA0);
     delay(5);
-    const BYTE packet[12] = {0xF4,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             static_cast<BYTE>(kDefaultGuardWord & 0xFF),
-                             static_cast<BYTE>(kDefaultGuardWord >> 8)};
-    for (int i = 0; i < 12; i += 2) {
-        outport(kBase, static_cast<WORD>(packet[i] | (packet[i + 1] << 8)));
+    const WORD packet[6] = {0x00F4, 0, 0, 0, 0, kDefaultGuardWord};
+    for (WORD word : packet) {
+        outport(kBase, word);
     }
     delay(1000);
     outportb(kBase + 3, 0x2A);
@@ -42,88 +34,98 @@ void EnterFlashMode() {
     }
 }
 
+// Address step, then the status read that paces it.
 void AddressStep(DWORD address) {
-    outportb(kBase + 2, static_cast<BYTE>(0x15 | ((address >> 9) & 0x80)));
+    outportb(kBase + 2, 0x15 | A16(address));
     outportb(kBase + 5, static_cast<BYTE>(address >> 8));
     outportb(kBase + 4, static_cast<BYTE>(address));
+    benchmark::DoNotOptimize(inportb(kBase + 7));
 }
 
-void Report(benchmark::State& state, const Simulator& sim, std::uint64_t firstCycle) {
-    state.counters["port_cycles"] = benchmark::Counter(
-        static_cast<double>(sim.PortCycles() - firstCycle), benchmark::Counter::kIsRate);
+// A read or poll step (first code 0x20 or 0x05) and the data read.
+BYTE FetchStep(BYTE code, BYTE a16) {
+    outportb(kBase + 2, code | a16);
+    outportb(kBase + 2, 0x08 | a16);
+    return inportb(kBase + 3);
 }
 
-// The single-byte read of flash mode: address step, status wait, read step, data read.
+// The data byte and the first two codes of a write or program step.
+void LoadData(BYTE data, BYTE a16) {
+    outportb(kBase + 3, data);
+    outportb(kBase + 2, 0x60 | a16);
+    outportb(kBase + 2, 0x42 | a16);
+}
+
+void WriteByte(DWORD address, BYTE data) {
+    AddressStep(address);
+    LoadData(data, A16(address));
+    outportb(kBase + 2, 0x01 | A16(address));
+}
+
+// A simulator in flash mode for the benchmark's run; the cycles of the set-up are not counted.
+class FlashModeBench {
+public:
+    explicit FlashModeBench(bool enter) : install_(sim_) {
+        if (enter) {
+            EnterFlashMode();
+        }
+        firstCycle_ = sim_.PortCycles();
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["port_cycles"] = benchmark::Counter(
+            static_cast<double>(sim_.PortCycles() - firstCycle_), benchmark::Counter::kIsRate);
+    }
+
+private:
+    Simulator sim_{SimConfig{}};
+    InstallSimulator install_;
+    std::uint64_t firstCycle_ = 0;
+};
+
+// The single-byte read of flash mode: address step, status wait, read step.
 void BM_FlashByteReads(benchmark::State& state) {
-    Simulator sim(SimConfig{});
-    InstallSimulator install(sim);
-    EnterFlashMode();
-    const std::uint64_t firstCycle = sim.PortCycles();
+    FlashModeBench bench(true);
     DWORD address = 0;
     for (auto _ : state) {
         AddressStep(address);
-        benchmark::DoNotOptimize(inportb(kBase + 7));
-        const BYTE a16 = static_cast<BYTE>((address >> 9) & 0x80);
-        outportb(kBase + 2, 0x20 | a16);
-        outportb(kBase + 2, 0x08 | a16);
-        benchmark::DoNotOptimize(inportb(kBase + 3));
+        benchmark::DoNotOptimize(FetchStep(0x20, A16(address)));
         address = (address + 1) & 0x1FFFF;
     }
-    Report(state, sim, firstCycle);
+    bench.Report(state);
 }
 BENCHMARK(BM_FlashByteReads);
 
 // Byte programming: the program command's three write steps, the address and program steps,
 // and poll steps until bit 6 stops toggling.
 void BM_FlashBytePrograms(benchmark::State& state) {
-    Simulator sim(SimConfig{});
-    InstallSimulator install(sim);
-    EnterFlashMode();
-    const std::uint64_t firstCycle = sim.PortCycles();
+    FlashModeBench bench(true);
     DWORD address = 0;
-    auto writeByte = [](DWORD at, BYTE data) {
-        AddressStep(at);
-        benchmark::DoNotOptimize(inportb(kBase + 7));
-        outportb(kBase + 3, data);
-        outportb(kBase + 2, 0x60);
-        outportb(kBase + 2, 0x42);
-        outportb(kBase + 2, 0x01);
-    };
     for (auto _ : state) {
-        writeByte(0x5555, 0xAA);
-        writeByte(0x2AAA, 0x55);
-        writeByte(0x5555, 0xA0);
+        WriteByte(0x5555, 0xAA);
+        WriteByte(0x2AAA, 0x55);
+        WriteByte(0x5555, 0xA0);
         AddressStep(address);
-        const BYTE a16 = static_cast<BYTE>((address >> 9) & 0x80);
-        outportb(kBase + 3, static_cast<BYTE>(address));
-        outportb(kBase + 2, 0x60 | a16);
-        outportb(kBase + 2, 0x42 | a16);
-        auto poll = [a16] {
-            outportb(kBase + 2, 0x05 | a16);
-            outportb(kBase + 2, 0x08 | a16);
-            return inportb(kBase + 3);
-        };
-        BYTE current = poll();
+        const BYTE a16 = A16(address);
+        LoadData(static_cast<BYTE>(address), a16);
+        BYTE current = FetchStep(0x05, a16);
         BYTE previous = 0;
         do {
             previous = current;
-            current = poll();
+            current = FetchStep(0x05, a16);
         } while (((previous ^ current) & 0x40) != 0);
-        address = (address + 1) & 0x7FFFF;
+        address = (address + 1) & 0x1FFFF;
     }
-    Report(state, sim, firstCycle);
+    bench.Report(state);
 }
 BENCHMARK(BM_FlashBytePrograms);
 
 // Status polls of a drive in normal operation, as the ATAPI waits make them.
 void BM_StatusPolls(benchmark::State& state) {
-    Simulator sim(SimConfig{});
-    InstallSimulator install(sim);
-    const std::uint64_t firstCycle = sim.PortCycles();
+    FlashModeBench bench(false);
     for (auto _ : state) {
         benchmark::DoNotOptimize(inportb(kBase + 0x206));
     }
-    Report(state, sim, firstCycle);
+    bench.Report(state);
 }
 BENCHMARK(BM_StatusPolls);
 

@@ -2,6 +2,8 @@
 // row of the chip table (0-65), and a generic chip for IDs that match no row.
 #pragma once
 
+#include <optional>
+
 #include "platform/types.hpp"
 #include "sim/simulator.hpp"
 
