@@ -9,6 +9,7 @@ FaultBook::FaultBook(std::span<const Fault> faults) {
             busyPositions_ |= 1u << fault.count;
         } else {
             remaining_[Index(fault.kind)] += fault.count;
+            passing_[Index(fault.kind)] += fault.after;
         }
     }
 }
@@ -16,6 +17,11 @@ FaultBook::FaultBook(std::span<const Fault> faults) {
 bool FaultBook::Strike(FaultKind kind) {
     std::int64_t& remaining = remaining_[Index(kind)];
     if (remaining <= 0) {
+        return false;
+    }
+    std::int64_t& passing = passing_[Index(kind)];
+    if (passing > 0) {
+        --passing;
         return false;
     }
     --remaining;

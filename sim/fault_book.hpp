@@ -17,7 +17,8 @@ public:
     explicit FaultBook(std::span<const Fault> faults);
 
     bool Configured(FaultKind kind) const { return configured_[Index(kind)]; }
-    // Whether the fault takes this event: true for the first N events of its kind.
+    // Whether the fault takes this event: true for the N events of its kind that follow the
+    // first `after` ones.
     bool Strike(FaultKind kind);
     // Whether the slot at `position` is held busy; a true answer counts as a hit.
     bool StrikeBusy(int position) {
@@ -36,6 +37,7 @@ private:
 
     std::array<bool, kFaultKindCount> configured_{};
     std::array<std::int64_t, kFaultKindCount> remaining_{};
+    std::array<std::int64_t, kFaultKindCount> passing_{};
     std::array<std::uint64_t, kFaultKindCount> hits_{};
     unsigned busyPositions_ = 0;  // bit p set: position p held busy
 };

@@ -49,13 +49,26 @@ std::optional<Fault> ParseFault(std::string_view text, std::string* error) {
     if (equals == std::string_view::npos) {
         return fault;
     }
-    const std::string_view number = text.substr(equals + 1);
+    std::string_view number = text.substr(equals + 1);
     if (fault.kind == FaultKind::kInFlashMode) {
         return Refuse(error, "fault in-flash-mode takes no count");
     }
+    const bool busy = fault.kind == FaultKind::kBusy;
+    const std::size_t at = number.find('@');
+    if (at != std::string_view::npos) {
+        const std::string_view passing = number.substr(at + 1);
+        const char* passingEnd = passing.data() + passing.size();
+        const auto [stop, failure] = std::from_chars(passing.data(), passingEnd, fault.after);
+        if (busy || passing.empty() || failure != std::errc{} || stop != passingEnd ||
+            fault.after < 0) {
+            return Refuse(error, "fault " + std::string(name) + ": \"@" + std::string(passing) +
+                                     "\" must give how many events pass first" +
+                                     (busy ? " (busy takes none)" : ""));
+        }
+        number = number.substr(0, at);
+    }
     const char* end = number.data() + number.size();
     const auto [stop, failure] = std::from_chars(number.data(), end, fault.count);
-    const bool busy = fault.kind == FaultKind::kBusy;
     if (number.empty() || failure != std::errc{} || stop != end || fault.count < 1 ||
         (busy && fault.count > 4)) {
         return Refuse(error, "fault " + std::string(name) +

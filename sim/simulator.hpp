@@ -62,10 +62,12 @@ enum class FaultKind {
 struct Fault {
     FaultKind kind;
     int count = 1;  // N; the position for kBusy
+    int after = 0;  // events of its kind that pass unharmed before the first strike
 };
 
-// "erase-fail=3", "toggle-stuck", ... Empty with `error` set when the text names no fault
-// or carries a count that makes no sense (busy takes a position 1-4, in-flash-mode no count).
+// "erase-fail=3", "program-fail=11@4000" (the 11 byte programs after the first 4000),
+// "toggle-stuck", ... Empty with `error` set when the text names no fault or carries a count
+// that makes no sense (busy takes a position 1-4 and no "@", in-flash-mode no count).
 std::optional<Fault> ParseFault(std::string_view text, std::string* error);
 std::string_view FaultName(FaultKind kind);
 

@@ -25,6 +25,11 @@ TEST(ParseFault, ReadsEveryFaultByNameWithAndWithoutACount) {
     ASSERT_TRUE(counted);
     EXPECT_EQ(counted->kind, FaultKind::kEraseFail);
     EXPECT_EQ(counted->count, 3);
+    EXPECT_EQ(counted->after, 0);
+    const std::optional<Fault> later = ParseFault("program-fail=11@4000", nullptr);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->count, 11);
+    EXPECT_EQ(later->after, 4000);
     const std::optional<Fault> busy = ParseFault("busy=4", nullptr);
     ASSERT_TRUE(busy);
     EXPECT_EQ(busy->count, 4);
@@ -43,6 +48,10 @@ TEST(ParseFault, RefusesWhatNamesNoFaultOrNoSensibleCount) {
         {"busy=5", "busy: the position must be 1 to 4"},
         {"busy=0", "busy: the position must be 1 to 4"},
         {"in-flash-mode=2", "in-flash-mode takes no count"},
+        {"erase-fail=3@", "erase-fail: \"@\" must give how many"},
+        {"erase-fail=3@x", "erase-fail: \"@x\" must give how many"},
+        {"erase-fail=@2", "erase-fail: the count must be"},
+        {"busy=1@2", "busy takes none"},
     };
     for (const auto& [text, message] : refused) {
         std::string error;

@@ -49,6 +49,15 @@ TEST(Faults, ProgramFailKeepsTheOldByteUntilALaterProgramTakes) {
     EXPECT_EQ(run.sim.FaultHits(FaultKind::kProgramFail), 2u);
 }
 
+TEST(Faults, ACountedFaultCanLetTheFirstEventsPass) {
+    FlashModeRun run(WithFaults({{FaultKind::kProgramFail, 1, 2}}));
+    EXPECT_EQ(run.flash.ProgramByte(0x100, 0x12), 0x12);
+    EXPECT_EQ(run.flash.ProgramByte(0x101, 0x34), 0x34);
+    EXPECT_EQ(run.flash.ProgramByte(0x102, 0x56), 0xFF);
+    EXPECT_EQ(run.flash.ProgramByte(0x102, 0x56), 0x56);
+    EXPECT_EQ(run.sim.FaultHits(FaultKind::kProgramFail), 1u);
+}
+
 TEST(Faults, PageFailSettlesButOneByteKeepsItsOldContents) {
     FlashModeRun run(WithFaults({{FaultKind::kPageFail, 1}}, 41, 0xFF));
     std::vector<BYTE> page(128, 0x3C);
