@@ -148,5 +148,42 @@ TEST_P(RetryTest, RestartsTheWholeImageTenTimesAtMost) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, RetryTest, ::testing::ValuesIn(kRetries));
 
+using RestartTest = UpdateTest;
+
+TEST_F(RestartTest, AFailureInTheThirdWindowStartsTheWholeImageAgain) {
+    TestImage image(8, 3);
+    image.PlaceIdentity(0x100, Identity{});
+    std::string base = TempPath("fw");
+    image.WriteHex(base + ".HEX");
+    // Byte programming sends one program per byte that is not 0xFF: let the first two
+    // windows and a few bytes of the third pass, then fail eleven programs in a row.
+    int programsBefore = 0;
+    for (std::size_t i = 0; i < 2 * 0x10000; ++i) {
+        programsBefore += image.Bytes()[i] != 0xFF ? 1 : 0;
+    }
+    sim::SimConfig config;
+    config.faults.push_back({sim::FaultKind::kProgramFail, 11, programsBefore + 10});
+
+    UpdateRun run = Run(config, {base});
+
+    ASSERT_EQ(run.status, std::optional<int>(0)) << MessageLine();
+    // Two windows done, the third started at 03 and failed; then the whole image again from
+    // 03, the repeated 03 showing once.
+    std::vector<int> expected = ExpectedPercentages(2);
+    std::vector<int> full = ExpectedPercentages(8);
+    expected.insert(expected.end(), full.begin(), full.end());
+    EXPECT_EQ(run.percentages, expected);
+    EXPECT_EQ(Sim().FaultHits(sim::FaultKind::kProgramFail), 11u);
+    // The HEX image was read again from its first record: the flash holds every window, and
+    // the checksum counts the last pass only.
+    auto flash = Sim().Flash();
+    EXPECT_TRUE(std::equal(image.Bytes().begin(), image.Bytes().end(), flash.begin()));
+    char line[48];
+    std::snprintf(line, sizeof line, ">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<  ",
+                  image.Checksum());
+    EXPECT_EQ(Text(22, 19, 42), line);
+    EXPECT_TRUE(Sim().Violations().empty());
+}
+
 }  // namespace
 }  // namespace km7::test

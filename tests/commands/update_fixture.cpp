@@ -19,6 +19,22 @@ const char kDownloading[] = "  ...Now, Downloading...  ";
 
 }  // namespace
 
+std::vector<int> ExpectedPercentages(int windows) {
+    std::vector<int> expected;
+    for (int window = 0; window < windows; ++window) {
+        if (window > 0) {
+            expected.push_back(3);
+        }
+        for (int share = 0; share <= 12; ++share) {
+            int value = 12 * window + share + 3;
+            if (expected.empty() || expected.back() != value) {
+                expected.push_back(value);
+            }
+        }
+    }
+    return expected;
+}
+
 void UpdateTest::SetUp() {
     ResetConsole();
     ResetDriverState();

@@ -21,6 +21,11 @@ struct UpdateRun {
     std::vector<std::string> messages;  // lines "www fail N" written on the screen, if any
 };
 
+// The percentage an uninterrupted pass over `windows` windows shows, each value once: 03 at
+// the start of every window, then 12 points for each finished window and an eighth of the
+// current window's share, plus 3.
+std::vector<int> ExpectedPercentages(int windows);
+
 class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override;

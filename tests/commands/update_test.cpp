@@ -111,24 +111,6 @@ INSTANTIATE_TEST_SUITE_P(Families, FamilyUpdateTest, ::testing::ValuesIn(kFamili
                                     (info.param.hex ? "_hex" : "_bin");
                          });
 
-// The percentage: 03 at the start of every window, then 12 points for each finished window
-// and an eighth of the current window's share, plus 3.
-std::vector<int> ExpectedPercentages(int windows) {
-    std::vector<int> expected;
-    for (int window = 0; window < windows; ++window) {
-        if (window > 0) {
-            expected.push_back(3);
-        }
-        for (int share = 0; share <= 12; ++share) {
-            int value = 12 * window + share + 3;
-            if (expected.empty() || expected.back() != value) {
-                expected.push_back(value);
-            }
-        }
-    }
-    return expected;
-}
-
 struct PictureCase {
     int windows;
     int highest;
