@@ -1,0 +1,107 @@
+#include "platform/x86_port_bus.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/exit.hpp"
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+#if __has_include(<sys/io.h>)
+#include <sys/io.h>
+#define KM7_PORT_INSTRUCTIONS 1
+#endif
+#endif
+
+namespace km7 {
+namespace {
+
+#ifdef KM7_PORT_INSTRUCTIONS
+BYTE NativeInByte(WORD port) { return inb(port); }
+void NativeOutByte(WORD port, BYTE value) { outb(value, port); }
+WORD NativeInWord(WORD port) { return inw(port); }
+void NativeOutWord(WORD port, WORD value) { outw(value, port); }
+
+constexpr PortInstructions kNativeInstructions{ioperm, NativeInByte, NativeOutByte, NativeInWord,
+                                               NativeOutWord};
+#endif
+
+bool IsIdePort(WORD port) {
+    for (const PortRange& range : kIdePortRanges) {
+        if (port >= range.first && port - range.first < range.count) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Cause(int error) {
+    switch (error) {
+        case EPERM:
+            return "the kernel refused them: km7 is not running as root (it needs the "
+                   "CAP_SYS_RAWIO capability)";
+        case ENOSYS:
+            return "this kernel does not offer ioperm";
+        default:
+            return std::string("the kernel refused them: ") + std::strerror(error);
+    }
+}
+
+[[noreturn]] void EndWithoutPortAccess(std::string message) {
+    // An exit action, so that it is printed after the terminal is back to normal.
+    AddExitAction([message = std::move(message)](int) { std::fputs(message.c_str(), stderr); });
+    ProgramExit(kNoPortAccessStatus);
+}
+
+}  // namespace
+
+const PortInstructions* NativePortInstructions() {
+#ifdef KM7_PORT_INSTRUCTIONS
+    return &kNativeInstructions;
+#else
+    return nullptr;
+#endif
+}
+
+std::string NoPortAccessMessage(const PortInstructions* instructions, int error) {
+    if (instructions == nullptr) {
+        return "km7: no access to the IDE ports: this build has no port instructions; km7 "
+               "reaches a real drive on x86 Linux only.\n"
+               "km7: nothing was written to any port. Run the update on an x86 PC under Linux; "
+               "km7-sim runs it against a simulated drive anywhere.\n";
+    }
+    return "km7: no access to the IDE ports: " + Cause(error) +
+           ".\n"
+           "km7: nothing was written to any port. Run km7 as root, and make sure no kernel "
+           "driver owns the drive's IDE channel (such as the pata or ide driver; see "
+           "docs/hardware.md).\n";
+}
+
+const PortInstructions& X86PortBus::Access(WORD port) {
+    if (!IsIdePort(port)) {
+        std::fprintf(stderr, "km7: port %04X is not an IDE port: cycle refused\n", port);
+        std::abort();
+    }
+    if (granted_) {
+        return *instructions_;
+    }
+    if (instructions_ == nullptr) {
+        EndWithoutPortAccess(NoPortAccessMessage(nullptr, 0));
+    }
+    for (const PortRange& range : kIdePortRanges) {
+        // The process ends at once on a refusal, and the kernel takes back what it granted.
+        if (instructions_->requestAccess(range.first, range.count, 1) != 0) {
+            EndWithoutPortAccess(NoPortAccessMessage(instructions_, errno));
+        }
+    }
+    granted_ = true;
+    return *instructions_;
+}
+
+BYTE X86PortBus::ReadByte(WORD port) { return Access(port).inByte(port); }
+void X86PortBus::WriteByte(WORD port, BYTE value) { Access(port).outByte(port, value); }
+WORD X86PortBus::ReadWord(WORD port) { return Access(port).inWord(port); }
+void X86PortBus::WriteWord(WORD port, WORD value) { Access(port).outWord(port, value); }
+
+}  // namespace km7

@@ -1,0 +1,65 @@
+// The IDE ports of a PC under x86 Linux. Access is asked for at the first port cycle and not
+// before, so that the usage text needs no privileges; the kernel grants exactly the ports the
+// program uses, with ioperm. When it refuses, or when this build has no port instructions at
+// all, not one cycle reaches a port: the program ends with status 254 and says why, once the
+// terminal is back.
+#pragma once
+
+#include <string>
+
+#include "platform/ports.hpp"
+
+namespace km7 {
+
+struct PortRange {
+    WORD first;
+    WORD count;
+};
+
+// Both task files and both alternate status registers: every port the drive link touches.
+inline constexpr PortRange kIdePortRanges[] = {
+    {0x1F0, 8},
+    {0x3F6, 1},
+    {0x170, 8},
+    {0x376, 1},
+};
+
+// The status when the ports cannot be had; the same as "check the IDE port".
+inline constexpr int kNoPortAccessStatus = 254;
+
+// The machine's side of the bus: the kernel's grant and the four port instructions, one
+// instruction a call. Exchangeable, so that tests never come near the real ports.
+struct PortInstructions {
+    // As ioperm(2): 0, or -1 with errno set.
+    int (*requestAccess)(unsigned long first, unsigned long count, int turnOn);
+    BYTE (*inByte)(WORD port);
+    void (*outByte)(WORD port, BYTE value);
+    WORD (*inWord)(WORD port);
+    void (*outWord)(WORD port, WORD value);
+};
+
+// ioperm and in/out from <sys/io.h>; null where this build has none (not x86 Linux).
+const PortInstructions* NativePortInstructions();
+
+// What the user reads when access was refused with `error` (an errno value), or, for a null
+// `instructions`, when there are no port instructions: the cause and what to do about it.
+std::string NoPortAccessMessage(const PortInstructions* instructions, int error);
+
+class X86PortBus final : public PortBus {
+public:
+    explicit X86PortBus(const PortInstructions* instructions) : instructions_(instructions) {}
+
+    BYTE ReadByte(WORD port) override;
+    void WriteByte(WORD port, BYTE value) override;
+    WORD ReadWord(WORD port) override;
+    void WriteWord(WORD port, WORD value) override;
+
+private:
+    // The instructions, once every range is granted; a port outside the ranges aborts.
+    const PortInstructions& Access(WORD port);
+
+    const PortInstructions* instructions_;
+    bool granted_ = false;
+};
+
+}  // namespace km7
