@@ -11,6 +11,7 @@
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/signal_hold.hpp"
 #include "sim/simulator.hpp"
 #include "tools/km7_sim/options.hpp"
 #include "tools/km7_sim/paced_bus.hpp"
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
     if (options.realtime) {
         km7::InstallPortBus(&paced);
     }
+    // As on the real drive: from the first cycle on, no signal cuts the update short.
+    static km7::SignalHoldingBus held(*km7::InstalledPortBus());
+    km7::InstallPortBus(&held);
     km7::SetGuardWord(options.config.guardWord);
 
     km7::StartConsoleFrontEnd(km7::FrontEndOptions{options.screenPath});

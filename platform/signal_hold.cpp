@@ -1,0 +1,89 @@
+#include "platform/signal_hold.hpp"
+
+#include <cstdio>
+
+#include "platform/exit.hpp"
+
+namespace km7 {
+namespace {
+
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGQUIT:
+            return "SIGQUIT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "SIGTSTP";
+    }
+}
+
+void PrintNotice(int) {
+    std::string notice = HeldSignalsNotice(WaitingHeldSignals());
+    std::fputs(notice.c_str(), stderr);
+}
+
+}  // namespace
+
+void HoldSignalsUntilExit() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kHeldSignals) {
+        sigaddset(&held, signal);
+    }
+    // Blocked, not caught: a held signal waits in the kernel, and the process ends with them
+    // still blocked, so none of them is ever acted on.
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    static bool noticeAdded = false;
+    if (!noticeAdded) {
+        noticeAdded = true;
+        AddExitAction(PrintNotice);
+    }
+}
+
+std::vector<int> WaitingHeldSignals() {
+    sigset_t waiting;
+    sigemptyset(&waiting);
+    sigpending(&waiting);
+    std::vector<int> signals;
+    for (int signal : kHeldSignals) {
+        if (sigismember(&waiting, signal) == 1) {
+            signals.push_back(signal);
+        }
+    }
+    return signals;
+}
+
+std::string HeldSignalsNotice(const std::vector<int>& signals) {
+    if (signals.empty()) {
+        return "";
+    }
+    std::string names;
+    for (int signal : signals) {
+        names += names.empty() ? "" : ", ";
+        names += SignalName(signal);
+    }
+    bool one = signals.size() == 1;
+    return std::string("km7: ") + (one ? "signal " : "signals ") + names +
+           " came during the update and " + (one ? "was" : "were") +
+           " held until its end: an update cut short leaves a drive that does not start.\n";
+}
+
+PortBus& SignalHoldingBus::Hold() {
+    if (!holding_) {
+        holding_ = true;
+        HoldSignalsUntilExit();
+    }
+    return inner_;
+}
+
+BYTE SignalHoldingBus::ReadByte(WORD port) { return Hold().ReadByte(port); }
+void SignalHoldingBus::WriteByte(WORD port, BYTE value) { Hold().WriteByte(port, value); }
+WORD SignalHoldingBus::ReadWord(WORD port) { return Hold().ReadWord(port); }
+void SignalHoldingBus::WriteWord(WORD port, WORD value) { Hold().WriteWord(port, value); }
+
+}  // namespace km7

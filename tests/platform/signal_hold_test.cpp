@@ -1,0 +1,88 @@
+// The signal hold, each case in a child process of its own (a held signal stays blocked until
+// the process ends): from the first port cycle on, the signals that would cut an update short
+// do not end the run, which ends with its own status and names them afterwards.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/exit.hpp"
+#include "platform/recording_bus.hpp"
+#include "platform/signal_hold.hpp"
+
+namespace km7 {
+namespace {
+
+struct HeldCase {
+    int signal;
+    const char* name;
+};
+
+constexpr HeldCase kHeld[] = {
+    {SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
+    {SIGHUP, "SIGHUP"}, {SIGTSTP, "SIGTSTP"},
+};
+
+// A run through the holding bus: one cycle, the signals, one more cycle, then the end.
+[[noreturn]] void CycleRaiseAndEnd(std::initializer_list<int> signals, int status) {
+    ClearExitActions();
+    RecordingBus recording;
+    SignalHoldingBus bus(recording);
+    bus.WriteByte(0x1F2, 0x88);
+    for (int signal : signals) {
+        std::raise(signal);
+    }
+    bus.ReadByte(0x1F7);
+    if (recording.Events().size() != 2) {
+        std::fputs("cycles lost\n", stderr);
+    }
+    ProgramExit(status);
+}
+
+TEST(SignalHoldDeathTest, EachHeldSignalLetsTheRunEndWithItsOwnStatusAndIsNamed) {
+    for (const HeldCase& held : kHeld) {
+        SCOPED_TRACE(held.name);
+        EXPECT_EXIT(CycleRaiseAndEnd({held.signal}, 0xF6), ::testing::ExitedWithCode(0xF6),
+                    std::string("^km7: signal ") + held.name +
+                        " came during the update and was held until its end: an update cut "
+                        "short leaves a drive that does not start.\n$");
+    }
+}
+
+TEST(SignalHoldDeathTest, SeveralHeldSignalsAreNamedOnceEach) {
+    EXPECT_EXIT(CycleRaiseAndEnd({SIGTERM, SIGINT, SIGTERM, SIGHUP}, 0),
+                ::testing::ExitedWithCode(0),
+                "^km7: signals SIGINT, SIGTERM, SIGHUP came during the update and were held "
+                "until its end");
+}
+
+TEST(SignalHoldDeathTest, NoSignalNoNotice) {
+    EXPECT_EXIT(CycleRaiseAndEnd({}, 3), ::testing::ExitedWithCode(3), "^$");
+}
+
+TEST(SignalHoldDeathTest, BeforeTheFirstCycleNothingIsHeld) {
+    EXPECT_EXIT(
+        {
+            RecordingBus recording;
+            SignalHoldingBus bus(recording);
+            std::raise(SIGTERM);
+            ProgramExit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST(SignalHoldDeathTest, FatalFaultsAreNotHeld) {
+    // Only the signals that someone sends are held; a crash still ends the run.
+    EXPECT_EXIT(
+        {
+            RecordingBus recording;
+            SignalHoldingBus bus(recording);
+            bus.ReadByte(0x1F7);
+            std::raise(SIGABRT);
+            ProgramExit(0);
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+}
+
+}  // namespace
+}  // namespace km7
