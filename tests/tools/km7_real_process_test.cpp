@@ -1,0 +1,130 @@
+// build/km7 as a process, on the paths that come before any port: the usage text, for any
+// user and without KM7_GUARD, and the checks of KM7_GUARD before an update. Every run is behind
+// the tripwire on ioperm and iopl, so a run that ends normally never asked for a port.
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/km7_real_run.hpp"
+
+namespace km7::test {
+namespace {
+
+using ::testing::IsSubstring;
+
+RealToolRun RunKm7(const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment) {
+    RealToolRun run = RunRealToolBehindTripwire(args, environment);
+    EXPECT_EQ(run.signal, 0) << (run.signal == SIGSYS ? "km7 asked for port access" : "killed");
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(Km7RealTripwire, KillsAtAWatchedCallAndLetsOthersThrough) {
+    EXPECT_EXIT(
+        {
+            if (!InstallTripwire({SYS_getppid})) {
+                _exit(3);
+            }
+            syscall(SYS_getpid);
+            std::fputs("getpid passed", stderr);
+            syscall(SYS_getppid);
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGSYS), "^getpid passed$");
+}
+
+TEST(Km7RealProcess, TheUsageTextNeedsNoSettingAndNoPort) {
+    // No argument, "/?" (also with a position after it), four arguments.
+    const std::vector<std::vector<std::string>> commandLines = {
+        {}, {"/?"}, {"/?", "2"}, {"fw", "1", "b", "x"}};
+    for (const auto& args : commandLines) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        RealToolRun run = RunKm7(args, {});
+        if (!run.started) {
+            GTEST_SKIP() << "the kernel takes no system-call filter here";
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "");
+        // Standard output is no terminal: the final screen, as plain text, rows trimmed.
+        std::vector<std::string> rows = Lines(run.out);
+        ASSERT_EQ(rows.size(), 25u) << run.out;
+        EXPECT_EQ(rows[0], "");
+        ASSERT_GE(rows[1].size(), 10u);
+        EXPECT_EQ(rows[1].substr(rows[1].size() - 10), ", Ver 1.01");
+        EXPECT_EQ(rows[2], "");
+        EXPECT_EQ(rows[3], "Usage: km7 <FILENAME> [IDE port] [B]");
+        EXPECT_EQ(rows[4], "");
+        EXPECT_EQ(rows[5], " <FILENAME> : WITH NO EXTENSION");
+        EXPECT_EQ(rows[6], "  IDE port  : Option, Forced Download");
+        EXPECT_EQ(rows[7], "              1 - 1st IDE, master");
+        EXPECT_EQ(rows[8], "              2 - 1st IDE, slave");
+        EXPECT_EQ(rows[9], "              3 - 2nd IDE, master");
+        EXPECT_EQ(rows[10], "              4 - 2nd IDE, slave");
+        EXPECT_EQ(rows[11], "  File type : B - binary(FILENAME.KBN)");
+        EXPECT_EQ(rows[12], "              defaullt - FILENAME.HEX");
+        for (std::size_t row = 13; row < rows.size(); ++row) {
+            EXPECT_EQ(rows[row], "") << "row " << row + 1;
+        }
+    }
+}
+
+TEST(Km7RealProcess, AMalformedSettingDoesNotStopTheUsageText) {
+    RealToolRun run = RunKm7({"/?"}, {"KM7_GUARD=xyz"});
+    if (!run.started) {
+        GTEST_SKIP() << "the kernel takes no system-call filter here";
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_PRED_FORMAT2(IsSubstring, "Usage: km7 <FILENAME> [IDE port] [B]", run.out);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Km7RealProcess, AnUpdateWithoutAUsableGuardWordEndsWithStatus1BeforeAnyPort) {
+    struct Case {
+        std::vector<std::string> environment;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {{}, "km7: KM7_GUARD is not set.\n"},
+        {{"KM7_GUARD="}, "km7: KM7_GUARD is not a hex word.\n"},
+        {{"KM7_GUARD=12345"}, "km7: KM7_GUARD is not a hex word.\n"},
+        {{"KM7_GUARD=0x"}, "km7: KM7_GUARD is not a hex word.\n"},
+        {{"KM7_GUARD=5A7G"}, "km7: KM7_GUARD is not a hex word.\n"},
+        {{"KM7_GUARD= 5A7C"}, "km7: KM7_GUARD is not a hex word.\n"},
+        {{"KM7_GUARD=-1"}, "km7: KM7_GUARD is not a hex word.\n"},
+        {{"KM7_GUARD=0x1FFFF"}, "km7: KM7_GUARD is not a hex word.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.environment));
+        for (const auto& args :
+             std::vector<std::vector<std::string>>{{"fw"}, {"fw", "3"}, {"fw", "b"}}) {
+            RealToolRun run = RunKm7(args, c.environment);
+            if (!run.started) {
+                GTEST_SKIP() << "the kernel takes no system-call filter here";
+            }
+            EXPECT_EQ(run.status, 1);
+            // Before the screen: nothing on standard output, the reason on standard error.
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err.rfind(c.problem, 0), 0u) << run.err;
+            EXPECT_PRED_FORMAT2(IsSubstring, "guard word of the drive's upgrade packet", run.err);
+            EXPECT_PRED_FORMAT2(IsSubstring, "Nothing was written to any port.", run.err);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace km7::test

@@ -1,0 +1,30 @@
+// Runs build/km7, the tool for the real ports, only on paths that must never ask for them, and
+// behind a tripwire: the kernel kills the process (SIGSYS) at its first ioperm or iopl, before
+// it is carried out. A port instruction without either faults, so the process cannot reach a
+// port however wrong the tool might be, and a tripped wire shows that it tried.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace km7::test {
+
+struct RealToolRun {
+    bool started = false;  // false: the tripwire could not be set, nothing ran
+    int status = -1;       // exit status; -1 when ended by a signal
+    int signal = 0;        // the signal that ended it, if one did
+    std::string out;
+    std::string err;
+};
+
+// In this process, from now on: the kernel kills it at any of these system calls (and at any
+// call of another ABI). False when the kernel takes no such filter.
+bool InstallTripwire(std::initializer_list<long> calls);
+
+// build/km7 with these arguments, behind a tripwire on ioperm and iopl; standard input empty, the
+// environment as given (and nothing else: no KM7_GUARD unless `environment` holds one).
+RealToolRun RunRealToolBehindTripwire(const std::vector<std::string>& args,
+                                      const std::vector<std::string>& environment);
+
+}  // namespace km7::test

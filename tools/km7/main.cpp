@@ -1,0 +1,12 @@
+// km7: the program on the PC's real IDE ports (x86 Linux, root). Never run it on a machine
+// whose IDE channels hold anything but the drive to update.
+#include <cstdlib>
+
+#include "drive/guard_word.hpp"
+#include "platform/x86_port_bus.hpp"
+#include "tools/km7/real_entry.hpp"
+
+int main(int argc, char** argv) {
+    km7::realtool::RunOnRealPorts(argc, argv, std::getenv(km7::kGuardSetting),
+                                  km7::NativePortInstructions());
+}
