@@ -136,10 +136,7 @@ TEST_P(RetryTest, RestartsTheWholeImageTenTimesAtMost) {
     if (c.status == 0) {
         auto flash = Sim().Flash();
         EXPECT_TRUE(std::equal(image.Bytes().begin(), image.Bytes().end(), flash.begin()));
-        char line[48];
-        std::snprintf(line, sizeof line, ">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<  ",
-                      image.Checksum());
-        EXPECT_EQ(Text(22, 19, 42), line);
+        EXPECT_EQ(Text(22, 19, 42), ChecksumLine(image.Checksum()));
     } else {
         const char* message = c.status == 247 ? "fail to write flash!" : "fail to erase flash!";
         EXPECT_EQ(MessageLine().substr(0, 20), message);
@@ -178,10 +175,7 @@ TEST_F(RestartTest, AFailureInTheThirdWindowStartsTheWholeImageAgain) {
     // the checksum counts the last pass only.
     auto flash = Sim().Flash();
     EXPECT_TRUE(std::equal(image.Bytes().begin(), image.Bytes().end(), flash.begin()));
-    char line[48];
-    std::snprintf(line, sizeof line, ">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<  ",
-                  image.Checksum());
-    EXPECT_EQ(Text(22, 19, 42), line);
+    EXPECT_EQ(Text(22, 19, 42), ChecksumLine(image.Checksum()));
     EXPECT_TRUE(Sim().Violations().empty());
 }
 

@@ -35,6 +35,15 @@ std::vector<int> ExpectedPercentages(int windows) {
     return expected;
 }
 
+std::string ChecksumLine(WORD sum) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        hex += kDigits[(sum >> shift) & 0xF];
+    }
+    return ">>> FIRMWARE CHECK SUM CODE [ " + hex + " ] <<<  ";
+}
+
 void UpdateTest::SetUp() {
     ResetConsole();
     ResetDriverState();

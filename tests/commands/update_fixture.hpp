@@ -26,6 +26,9 @@ struct UpdateRun {
 // current window's share, plus 3.
 std::vector<int> ExpectedPercentages(int windows);
 
+// The checksum line of row 19 for this sum, as the closing format gives it.
+std::string ChecksumLine(WORD sum);
+
 class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -19,12 +19,6 @@ std::string Pic(const std::string& picture) {
     return out;
 }
 
-std::string HexWord(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
-
 struct Family {
     const char* what;
     int row;
@@ -90,8 +84,7 @@ TEST_P(FamilyUpdateTest, LeavesTheFlashEqualToTheImage) {
     }
     EXPECT_EQ(firstDifference, flash.size()) << "first difference at " << firstDifference;
 
-    EXPECT_EQ(Text(22, 19, 42),
-              ">>> FIRMWARE CHECK SUM CODE [ " + HexWord(image.Checksum()) + " ] <<<  ");
+    EXPECT_EQ(Text(22, 19, 42), ChecksumLine(image.Checksum()));
     EXPECT_EQ(Text(27, 20, 30), " >> FIRMWARE UPGRADE DONE ! <<");
     EXPECT_EQ(Text(7, 22, 67),
               std::string(20, ' ') + ">>> Please REBOOT your PC ! <<<" + std::string(16, ' '));
