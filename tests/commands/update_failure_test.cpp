@@ -1,6 +1,7 @@
 // Updates that must not go through, and failures the write command recovers from.
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -101,6 +102,8 @@ struct RetryCase {
     int row;
     int status;
 };
+
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.what; }
 
 // A write unit fails after its eleventh mismatch and an erase after its eleventh attempt;
 // each failure restarts the image, and the eleventh failure ends the update.

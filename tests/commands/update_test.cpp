@@ -2,6 +2,7 @@
 // windows, the flash left equal to the image, and what the screen showed on the way.
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "platform/console.hpp"
@@ -25,6 +26,8 @@ struct Family {
     int windows;
     bool hex;
 };
+
+void PrintTo(const Family& family, std::ostream* os) { *os << family.what; }
 
 const Family kFamilies[] = {
     {"byte program, 4 KB sectors, one window", 10, 1, false},
@@ -110,6 +113,8 @@ struct PictureCase {
     // Rows 8-16 before the OK panel: rows 8-13 in the pictures' notation, 14-16 as text.
     const char* panel[9];
 };
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.windows << " windows"; }
 
 constexpr const char* kBlankRow = "                          ";
 

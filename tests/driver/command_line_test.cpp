@@ -1,5 +1,6 @@
 // The command line "km7 <FILENAME> [IDE port] [B]": what each form leaves in the globals and
 // on the screen.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct Case {
     const char* fileName;  // checked when accepted
     const char* row9;      // the DRIVE on PORT cell: 16 characters from column 26
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "km7";
+    for (const std::string& arg : c.args) {
+        *os << " " << arg;
+    }
+}
 
 constexpr const char* kNothing = "                ";  // the table's blanks, untouched
 
