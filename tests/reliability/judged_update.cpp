@@ -1,0 +1,159 @@
+#include "tests/reliability/judged_update.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <optional>
+
+#include "drive/atapi.hpp"
+#include "drive/guard_word.hpp"
+#include "driver/globals.hpp"
+#include "driver/program.hpp"
+#include "flash/chip_table.hpp"
+#include "image/identity.hpp"
+#include "platform/console.hpp"
+#include "platform/files.hpp"
+#include "platform/heap.hpp"
+#include "tests/reliability/tail_bus.hpp"
+#include "tests/support/exit_capture.hpp"
+
+namespace km7::test {
+namespace {
+
+// The leave-flash-mode command: sector count 0x88, features 3, command 0x81, one status read.
+void ExpectLeaveCommandLast(const std::deque<TraceEvent>& last, WORD base) {
+    std::vector<std::string> seen;
+    for (const TraceEvent& event : last) {
+        seen.push_back(FormatTraceEvent(event));
+    }
+    char expected[3][16];
+    std::snprintf(expected[0], sizeof expected[0], "W8 %03X 88", base + 2);
+    std::snprintf(expected[1], sizeof expected[1], "W8 %03X 03", base + 1);
+    std::snprintf(expected[2], sizeof expected[2], "W8 %03X 81", base + 7);
+    char status[16];
+    std::snprintf(status, sizeof status, "R8 %03X ", base + 7);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], expected[0]);
+    EXPECT_EQ(seen[1], expected[1]);
+    EXPECT_EQ(seen[2], expected[2]);
+    EXPECT_EQ(seen[3].substr(0, 7), status);
+}
+
+std::string Trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+}  // namespace
+
+void JudgedUpdateTest::SetUp() {
+    ResetConsole();
+    ResetDriverState();
+    ResetDriveState();
+    ResetImageState();
+    ResetFlashState();
+    HeapClearFailure();
+}
+
+void JudgedUpdateTest::TearDown() {
+    ResetDriverState();
+    HeapClearFailure();
+}
+
+int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>& args,
+                          WORD leaveBase) {
+    sim_ = std::make_unique<sim::Simulator>(std::move(config));
+    SetGuardWord(sim::kDefaultGuardWord);
+    std::vector<std::string> storage{"km7"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) {
+        argv.push_back(arg.data());
+    }
+
+    const int blocksBefore = HeapLiveBlocks();
+    const int filesBefore = OpenFileCount();
+    std::optional<int> status;
+    TailBus tail(*sim_, 4);
+    {
+        sim::InstallSimulator installed(*sim_);
+        PortBus* simulator = InstallPortBus(&tail);
+        status = RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
+        InstallPortBus(simulator);
+    }
+
+    EXPECT_TRUE(status.has_value()) << "the program returned instead of ending";
+    ExpectLeaveCommandLast(tail.Last(), leaveBase);
+    EXPECT_EQ(_fIn, nullptr);
+    EXPECT_EQ(OpenFileCount(), filesBefore) << "the image file was left open";
+    for (BYTE* bank : _ppbWBuf) {
+        EXPECT_EQ(bank, nullptr);
+    }
+    EXPECT_EQ(HeapLiveBlocks(), blocksBefore) << "an image bank was not released";
+    for (const sim::Violation& violation : sim_->Violations()) {
+        ADD_FAILURE() << "violation at cycle " << violation.cycle << ": " << violation.reason;
+    }
+    return status.value_or(-1);
+}
+
+std::string JudgedUpdateTest::ErrorMessage() {
+    return Trimmed(Screen().RowText(22).substr(21, 52));
+}
+
+void JudgedUpdateTest::ExpectFinished(WORD checksum) {
+    char line[64];
+    std::snprintf(line, sizeof line, ">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<", checksum);
+    EXPECT_EQ(Screen().RowText(19).substr(21, 40), line);
+    EXPECT_EQ(Screen().RowText(20).substr(26, 30), " >> FIRMWARE UPGRADE DONE ! <<");
+    EXPECT_EQ(Screen().RowText(22).find(">>> ERROR"), std::string::npos) << Screen().RowText(22);
+}
+
+void JudgedUpdateTest::ExpectEnding(int status, int expectedStatus, const std::string& message,
+                                    WORD checksum) {
+    EXPECT_EQ(status, expectedStatus) << "message: " << ErrorMessage();
+    if (expectedStatus == 0) {
+        ExpectFinished(checksum);
+    } else {
+        EXPECT_EQ(Screen().RowText(22).substr(6, 14), "   >>> ERROR :");
+        EXPECT_EQ(ErrorMessage(), message);
+    }
+}
+
+TestImage DriveImage(int windows) {
+    TestImage image(windows, 5);
+    image.PlaceIdentity(0x100, Identity{});
+    return image;
+}
+
+std::vector<BYTE> WindowsOver(std::span<const BYTE> old, std::span<const BYTE> image, int windows) {
+    std::vector<BYTE> flash(old.begin(), old.end());
+    const std::size_t length =
+        std::min(image.size(), static_cast<std::size_t>(windows) * kWindowBytes);
+    std::copy_n(image.begin(), length, flash.begin());
+    return flash;
+}
+
+::testing::AssertionResult SameFlash(std::span<const BYTE> actual, std::span<const BYTE> expected) {
+    if (actual.size() != expected.size()) {
+        return ::testing::AssertionFailure()
+               << "flash of " << actual.size() << " bytes, " << expected.size() << " expected";
+    }
+    std::size_t first = actual.size();
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (actual[i] != expected[i]) {
+            first = std::min(first, i);
+            ++differing;
+        }
+    }
+    if (differing == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    char where[96];
+    std::snprintf(where, sizeof where,
+                  "%zu bytes differ, the first at 0x%05zX: 0x%02X, 0x%02X expected", differing,
+                  first, actual[first], expected[first]);
+    return ::testing::AssertionFailure() << where;
+}
+
+}  // namespace km7::test
