@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test demo clean
+.PHONY: all build test demo bench clean
 
 all: build
 
@@ -18,6 +18,10 @@ test: build
 
 demo: build
 	@scripts/demo $(BUILD)
+
+# Release build of its own in build-bench/ with the benchmarks; never part of `make test`.
+bench:
+	@scripts/bench build-bench
 
 clean:
 	rm -rf $(BUILD)

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Reading a 512 KB HEX image (eight windows) with `km7-image info` against objcopy reading
-# the same 512 KB as a standard Intel HEX file. The two run in turn, RUNS times each; the
-# best run of each counts, so that other load on the machine weighs on neither. Prints both
-# and the ratio km7-image / objcopy (the target: at most 1).
-# Usage: bench/hex_read.sh [BUILD_DIR] [RUNS]   (default: build, 30 runs)
+# the same 512 KB as a standard Intel HEX file. After two warm-up runs of each, the two run in
+# turn, RUNS times each, so that other load on the machine weighs on both alike. Prints the
+# median and spread of each and the ratio of the medians km7-image / objcopy (the target:
+# below 1).
+# Usage: bench/hex_read.sh [BUILD_DIR] [RUNS]   (default: build, 21 runs)
 set -euo pipefail
+export LC_ALL=C
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/bench/lib.sh"
 build="${1:-$root/build}"
-runs="${2:-30}"
+runs="${2:-21}"
 tool="$build/km7-image"
 command -v objcopy >/dev/null || { echo "objcopy (binutils) is needed" >&2; exit 2; }
 [ -x "$tool" ] || cmake --build "$build" --target km7-image >/dev/null
@@ -27,27 +30,24 @@ objcopy -I binary -O ihex "$work/FW.KBN" "$work/standard.hex"
 objcopy -I ihex -O binary "$work/standard.hex" "$work/out.bin"
 cmp -s "$work/out.bin" "$work/FW.KBN" || { echo "objcopy read other data" >&2; exit 1; }
 
-# Wall time of one run in nanoseconds.
-one_run() {
-  local start
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  echo $(($(date +%s%N) - start))
-}
-
-best_km7=
-best_ref=
+km7_run() { "$tool" info "$work/FW.HEX"; }
+ref_run() { objcopy -I ihex -O binary "$work/standard.hex" "$work/out.bin"; }
+for ((i = 0; i < 2; i++)); do
+  bench_run_us km7_run >/dev/null
+  bench_run_us ref_run >/dev/null
+done
 for ((i = 0; i < runs; i++)); do
-  k=$(one_run "$tool" info "$work/FW.HEX")
-  r=$(one_run objcopy -I ihex -O binary "$work/standard.hex" "$work/out.bin")
-  if [ -z "$best_km7" ] || [ "$k" -lt "$best_km7" ]; then best_km7=$k; fi
-  if [ -z "$best_ref" ] || [ "$r" -lt "$best_ref" ]; then best_ref=$r; fi
+  bench_run_us km7_run >>"$work/km7.us"
+  bench_run_us ref_run >>"$work/ref.us"
 done
 
-printf 'HEX image: %d bytes (km7), %d bytes (standard Intel HEX), best of %d runs\n' \
+read -r km7 km7_spread _ < <(bench_stats "$work/km7.us")
+read -r ref ref_spread _ < <(bench_stats "$work/ref.us")
+printf 'HEX image: %d bytes (km7), %d bytes (standard Intel HEX); median of %d runs each\n' \
   "$(stat -c %s "$work/FW.HEX")" "$(stat -c %s "$work/standard.hex")" "$runs"
-awk -v k="$best_km7" -v r="$best_ref" 'BEGIN {
-  printf "km7-image info:              %.2f ms\n", k / 1e6
-  printf "objcopy -I ihex -O binary:   %.2f ms\n", r / 1e6
-  printf "ratio km7-image / objcopy:   %.2f\n", k / r
+awk -v k="$km7" -v ks="$km7_spread" -v r="$ref" -v rs="$ref_spread" 'BEGIN {
+  printf "  km7-image info:              %8.2f ms  +-%.1f%%\n", k / 1e3, ks
+  printf "  objcopy -I ihex -O binary:   %8.2f ms  +-%.1f%%\n", r / 1e3, rs
+  verdict = k < r ? "met" : "NOT met"
+  printf "  ratio km7-image / objcopy:   %8.2f     (goal: below 1: %s)\n", k / r, verdict
 }'
