@@ -1,0 +1,99 @@
+// km7-image's commands in-process on any command line and any input file: each ends with its
+// result or with the tool's own usage or image error, never with another exception, and
+// leaves no file open and no image bank allocated. The input's lines up to the first NUL byte
+// are the arguments, in which "%i" names the input file and "%o" the output's directory and
+// stem; the rest of the input is the file's contents.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "platform/heap.hpp"
+#include "tests/fuzz/reader_run.hpp"
+#include "tools/km7_image/commands.hpp"
+#include "tools/km7_image/errors.hpp"
+
+namespace {
+
+constexpr std::size_t kMaxArguments = 16;
+
+const std::filesystem::path& WorkDirectory() {
+    static const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() /
+        ("km7-fuzz-tool-" + std::to_string(static_cast<long>(getpid())));
+    return directory;
+}
+
+std::string Substituted(std::string arg) {
+    const std::string input = (WorkDirectory() / "in").string();
+    const std::string output = (WorkDirectory() / "out").string();
+    for (std::size_t at = 0; (at = arg.find('%', at)) != std::string::npos;) {
+        if (at + 1 < arg.size() && (arg[at + 1] == 'i' || arg[at + 1] == 'o')) {
+            const std::string& path = arg[at + 1] == 'i' ? input : output;
+            arg.replace(at, 2, path);
+            at += path.size();
+        } else {
+            ++at;
+        }
+    }
+    return arg;
+}
+
+std::vector<std::string> Arguments(const std::string& text) {
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    while (start <= text.size() && args.size() < kMaxArguments) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        args.push_back(Substituted(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return args;
+}
+
+int RunCommand(const std::vector<std::string>& args) {
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "info") {
+        return km7::imagetool::RunInfo(rest);
+    }
+    if (args[0] == "make") {
+        return km7::imagetool::RunMake(rest);
+    }
+    if (args[0] == "convert") {
+        return km7::imagetool::RunConvert(rest);
+    }
+    return km7::imagetool::kStatusUsage;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using km7::fuzz::Require;
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t split = input.find('\0');
+    if (split == std::string::npos) {
+        return 0;
+    }
+    std::filesystem::remove_all(WorkDirectory());
+    std::filesystem::create_directories(WorkDirectory());
+    std::ofstream(WorkDirectory() / "in", std::ios::binary) << input.substr(split + 1);
+
+    try {
+        const int status = RunCommand(Arguments(input.substr(0, split)));
+        Require(status == 0 || status == km7::imagetool::kStatusUsage,
+                "a command returned a status other than 0 or 2");
+    } catch (const km7::imagetool::UsageError&) {
+    } catch (const km7::imagetool::ToolError&) {
+    }
+    Require(km7::OpenFileCount() == 0, "a file was left open");
+    Require(km7::HeapLiveBlocks() == 0, "an image bank was lost");
+    return 0;
+}
