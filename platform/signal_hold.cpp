@@ -77,6 +77,11 @@ PortBus& SignalHoldingBus::Hold() {
     if (!holding_) {
         holding_ = true;
         HoldSignalsUntilExit();
+        // The hold lasts to the end of the process: once it has begun, this bus steps aside
+        // and every later cycle goes straight to the drive, at no cost of its own.
+        if (InstalledPortBus() == this) {
+            InstallPortBus(&inner_);
+        }
     }
     return inner_;
 }

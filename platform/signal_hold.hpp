@@ -27,7 +27,8 @@ std::vector<int> WaitingHeldSignals();
 // "km7: SIGTERM came during the update and was held ...", one line; empty for none.
 std::string HeldSignalsNotice(const std::vector<int>& signals);
 
-// Passes every cycle on to `inner`; the signals are held from the first one on.
+// Passes every cycle on to `inner`; the signals are held from the first one on. Installed as
+// the port bus, it hands that place to `inner` at the first cycle.
 class SignalHoldingBus final : public PortBus {
 public:
     explicit SignalHoldingBus(PortBus& inner) : inner_(inner) {}

@@ -86,3 +86,33 @@ TEST(SignalHoldDeathTest, FatalFaultsAreNotHeld) {
 
 }  // namespace
 }  // namespace km7
+
+namespace km7 {
+namespace {
+
+// Installed as the port bus, the holding bus passes its place to the drive's bus at the
+// first cycle, so that the rest of the update costs nothing extra; the signals stay held.
+[[noreturn]] void InstalledHoldStepsAside() {
+    ClearExitActions();
+    RecordingBus recording;
+    SignalHoldingBus bus(recording);
+    InstallPortBus(&bus);
+    inportb(0x1F7);
+    if (InstalledPortBus() != &recording) {
+        std::fputs("still in the way\n", stderr);
+    }
+    outportb(0x1F2, 0x88);
+    std::raise(SIGTERM);
+    if (recording.Events().size() != 2) {
+        std::fputs("cycles lost\n", stderr);
+    }
+    ProgramExit(5);
+}
+
+TEST(SignalHoldDeathTest, InstalledHoldStepsAsideAfterTheFirstCycle) {
+    EXPECT_EXIT(InstalledHoldStepsAside(), ::testing::ExitedWithCode(5),
+                "^km7: signal SIGTERM came during the update and was held until its end");
+}
+
+}  // namespace
+}  // namespace km7
