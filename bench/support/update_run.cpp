@@ -5,12 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "drive/atapi.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/globals.hpp"
 #include "driver/program.hpp"
-#include "flash/chip_table.hpp"
-#include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
@@ -19,13 +15,8 @@
 namespace km7::bench {
 namespace {
 
-void ResetProgramState() {
-    ResetConsole();
-    ResetDriverState();
-    ResetDriveState();
-    ResetImageState();
-    ResetFlashState();
-    HeapClearFailure();
+void ResetForRun() {
+    ResetProgramState();
     SetGuardWord(sim::kDefaultGuardWord);
 }
 
@@ -86,7 +77,7 @@ UpdateCase LoadUpdateCase(const std::string& name, bool binary, int chipRow) {
 }
 
 UpdateOutcome RunUpdate(const UpdateCase& update) {
-    ResetProgramState();
+    ResetForRun();
     sim::SimConfig config;
     config.chip.row = update.chipRow;
     sim::Simulator simulator(std::move(config));

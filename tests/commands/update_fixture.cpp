@@ -44,14 +44,7 @@ std::string ChecksumLine(WORD sum) {
     return ">>> FIRMWARE CHECK SUM CODE [ " + hex + " ] <<<  ";
 }
 
-void UpdateTest::SetUp() {
-    ResetConsole();
-    ResetDriverState();
-    ResetDriveState();
-    ResetImageState();
-    ResetFlashState();
-    HeapClearFailure();
-}
+void UpdateTest::SetUp() { ResetProgramState(); }
 
 void UpdateTest::TearDown() {
     SetConsoleObserver(nullptr);

@@ -1,0 +1,20 @@
+#include "drive/atapi.hpp"
+#include "driver/globals.hpp"
+#include "driver/program.hpp"
+#include "flash/chip_table.hpp"
+#include "image/identity.hpp"
+#include "platform/console.hpp"
+#include "platform/heap.hpp"
+
+namespace km7 {
+
+void ResetProgramState() {
+    ResetConsole();
+    ResetDriverState();
+    ResetDriveState();
+    ResetImageState();
+    ResetFlashState();
+    HeapClearFailure();
+}
+
+}  // namespace km7
