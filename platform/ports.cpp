@@ -6,29 +6,33 @@
 namespace km7 {
 namespace {
 
-PortBus* installedBus = nullptr;
+// Stands in while no bus is installed: any cycle is a programming error.
+class UnpluggedBus final : public PortBus {
+public:
+    BYTE ReadByte(WORD) override { Abort(); }
+    void WriteByte(WORD, BYTE) override { Abort(); }
+    WORD ReadWord(WORD) override { Abort(); }
+    void WriteWord(WORD, WORD) override { Abort(); }
 
-PortBus& Bus() {
-    if (installedBus == nullptr) {
+private:
+    [[noreturn]] static void Abort() {
         std::fputs("km7: port cycle with no port bus installed\n", stderr);
         std::abort();
     }
-    return *installedBus;
-}
+};
+
+constinit UnpluggedBus unplugged;
 
 }  // namespace
 
+constinit PortBus* detail::portBus = &unplugged;
+
 PortBus* InstallPortBus(PortBus* bus) {
-    PortBus* previous = installedBus;
-    installedBus = bus;
+    PortBus* previous = InstalledPortBus();
+    detail::portBus = bus != nullptr ? bus : &unplugged;
     return previous;
 }
 
-PortBus* InstalledPortBus() { return installedBus; }
-
-BYTE inportb(WORD port) { return Bus().ReadByte(port); }
-void outportb(WORD port, BYTE value) { Bus().WriteByte(port, value); }
-WORD inport(WORD port) { return Bus().ReadWord(port); }
-void outport(WORD port, WORD value) { Bus().WriteWord(port, value); }
+PortBus* InstalledPortBus() { return detail::portBus == &unplugged ? nullptr : detail::portBus; }
 
 }  // namespace km7

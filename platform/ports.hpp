@@ -16,14 +16,21 @@ public:
     virtual void WriteWord(WORD port, WORD value) = 0;
 };
 
-// Installs the bus that the four port functions reach; returns the one it replaces.
-// The caller keeps ownership. With no bus installed a cycle is a programming error (abort).
+// Installs the bus that the four port functions reach; returns the one it replaces (null
+// when none was installed). The caller keeps ownership. With no bus installed a cycle is a
+// programming error (abort).
 PortBus* InstallPortBus(PortBus* bus);
 PortBus* InstalledPortBus();
 
-BYTE inportb(WORD port);
-void outportb(WORD port, BYTE value);
-WORD inport(WORD port);
-void outport(WORD port, WORD value);
+namespace detail {
+// The bus every cycle goes to, never null: with none installed, one that aborts. The port
+// functions forward inline, since a flash update is tens of millions of cycles.
+extern PortBus* portBus;
+}  // namespace detail
+
+inline BYTE inportb(WORD port) { return detail::portBus->ReadByte(port); }
+inline void outportb(WORD port, BYTE value) { detail::portBus->WriteByte(port, value); }
+inline WORD inport(WORD port) { return detail::portBus->ReadWord(port); }
+inline void outport(WORD port, WORD value) { detail::portBus->WriteWord(port, value); }
 
 }  // namespace km7
