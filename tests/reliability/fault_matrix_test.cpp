@@ -374,5 +374,19 @@ TEST_F(MidImageFaultTest, WriteFailuresFromTheFifthWindowOnEndTheUpdate) {
             image, &expected);
 }
 
+// Row 42 is erased whole, before the first window only, also after a restart: the first unit of
+// the second window fails, and the second pass writes the first window again over its own
+// contents without an erase. Only equal contents may come of it.
+TEST_F(MidImageFaultTest, AWholeChipEraseChipRestartsWithoutASecondErase) {
+    TestImage image = DriveImage(2);
+    RunCase({.name = "whole chip",
+             .faults = {"program-fail=11@" + std::to_string(ProgramsIn(image, 1))},
+             .status = 0,
+             .windows = 2,
+             .row = 42},
+            image);
+    EXPECT_EQ(Sim().Erases(), 1u);
+}
+
 }  // namespace
 }  // namespace km7::test
