@@ -60,6 +60,16 @@ bool AtapiDrive::InFlashMode() {
     return flashMode_;
 }
 
+BYTE AtapiDrive::ReadAfterBusy(int reg) {
+    Finish(then_);
+    return Read(reg);
+}
+
+void AtapiDrive::WriteAfterBusy(int reg, BYTE value, bool selected) {
+    Finish(then_);
+    Write(reg, value, selected);
+}
+
 WORD AtapiDrive::ReadData() {
     Update();
     if (flashMode_ || phase_ != Phase::kDataIn) {

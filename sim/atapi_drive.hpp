@@ -36,9 +36,12 @@ public:
     // The in-flash-mode fault: the drive starts where a previous run left it.
     void StartInFlashMode();
 
-    // The register path, inline: it carries nearly every port cycle.
+    // The register path, inline: it carries nearly every port cycle. Whatever it calls out of
+    // line it calls last, so that the common cycle needs no stack frame.
     BYTE Read(int reg) {
-        Update();
+        if (BusyTimeOver()) [[unlikely]] {
+            return ReadAfterBusy(reg);
+        }
         switch (reg) {
             case kFeatures:
                 return error_;
@@ -58,7 +61,10 @@ public:
     }
     // Both drives of a channel latch every register write; only the selected one acts.
     void Write(int reg, BYTE value, bool selected) {
-        Update();
+        if (BusyTimeOver()) [[unlikely]] {
+            WriteAfterBusy(reg, value, selected);
+            return;
+        }
         switch (reg) {
             case kFeatures:
                 registers_.features = value;  // in flash mode: A19-A17
@@ -139,12 +145,16 @@ private:
         }
     }
     [[gnu::cold, gnu::noinline]] void ReportStepInNormalOperation(BYTE value);
+    bool BusyTimeOver() { return phase_ == Phase::kBusy && context_.Now() >= busyUntil_; }
     // Ends a busy time that has run out.
     void Update() {
-        if (phase_ == Phase::kBusy && context_.Now() >= busyUntil_) {
+        if (BusyTimeOver()) {
             Finish(then_);
         }
     }
+    // A register cycle that comes once the busy time has run out: it ends first.
+    [[gnu::noinline]] BYTE ReadAfterBusy(int reg);
+    [[gnu::noinline]] void WriteAfterBusy(int reg, BYTE value, bool selected);
     void BusyFor(std::uint64_t micros, Then then);
     void Finish(Then then);
     void Complete(BYTE status, BYTE error);

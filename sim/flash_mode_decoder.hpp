@@ -4,13 +4,75 @@
 // recorded as a violation.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "sim/flash_chip.hpp"
 #include "sim/sim_context.hpp"
 #include "sim/task_file.hpp"
 
 namespace km7::sim {
+
+// The steps of flash mode as a state machine: which step the pending codes have begun, and
+// for each step and control code the next step and what the chip does.
+enum class FlashStep : BYTE { kNone, kRead, kPoll, kWrite, kWriteReady, kUnknown };
+inline constexpr std::size_t kFlashStepCount = 6;
+
+namespace flash_steps {
+
+inline constexpr BYTE kAddressCode = 0x15;  // handled before the table: it ends any step
+// The control codes that steps are made of, apart from the address code.
+enum CodeClass : BYTE {
+    kOtherCode,
+    kReadCode,
+    kPollCode,
+    kFetchCode,  // ends a read or poll step
+    kWriteCode,
+    kWrite2Code,
+    kStrobeCode,  // ends a write step
+    kCodeClassCount
+};
+inline constexpr std::array<BYTE, 0x80> kCodeClasses = [] {
+    std::array<BYTE, 0x80> classes{};
+    classes[0x20] = kReadCode;
+    classes[0x05] = kPollCode;
+    classes[0x08] = kFetchCode;
+    classes[0x60] = kWriteCode;
+    classes[0x42] = kWrite2Code;
+    classes[0x01] = kStrobeCode;
+    return classes;
+}();
+
+// A transition: the next step in the low bits, what the chip does in the high bits.
+inline constexpr BYTE kStepMask = 0x0F;
+inline constexpr BYTE kChipRead = 0x10;     // a read or poll step: the chip's byte is latched
+inline constexpr BYTE kChipWrite = 0x20;    // a write step: one write cycle
+inline constexpr BYTE kChipProgram = 0x30;  // a program step: a write cycle, a poll step follows
+
+constexpr BYTE To(FlashStep step, BYTE chip = 0) {
+    return static_cast<BYTE>(static_cast<BYTE>(step) | chip);
+}
+
+// Codes that fit no step leave the decoder in kUnknown until something ends them.
+inline constexpr auto kTransitions = [] {
+    std::array<std::array<BYTE, kCodeClassCount>, kFlashStepCount> table{};
+    for (auto& row : table) {
+        row.fill(To(FlashStep::kUnknown));
+    }
+    auto at = [&table](FlashStep step) -> auto& { return table[static_cast<std::size_t>(step)]; };
+    at(FlashStep::kNone)[kReadCode] = To(FlashStep::kRead);
+    at(FlashStep::kNone)[kPollCode] = To(FlashStep::kPoll);
+    at(FlashStep::kNone)[kWriteCode] = To(FlashStep::kWrite);
+    at(FlashStep::kRead)[kFetchCode] = To(FlashStep::kNone, kChipRead);
+    at(FlashStep::kPoll)[kFetchCode] = To(FlashStep::kNone, kChipRead);
+    at(FlashStep::kWrite)[kWrite2Code] = To(FlashStep::kWriteReady);
+    at(FlashStep::kWriteReady)[kStrobeCode] = To(FlashStep::kNone, kChipWrite);
+    at(FlashStep::kWriteReady)[kPollCode] = To(FlashStep::kPoll, kChipProgram);
+    return table;
+}();
+
+}  // namespace flash_steps
 
 class FlashModeDecoder {
 public:
@@ -19,34 +81,70 @@ public:
     // Flash mode begins: no address step yet, no byte latched.
     void Enter();
     // A write to the command register ends whatever codes are pending.
-    void EndCodes();
-    // The sector count register was written with `value`.
-    void Code(BYTE value);
+    void EndCodes() {
+        step_ = FlashStep::kNone;
+        codeCount_ = 0;
+    }
+    // The sector count register was written with `value`. Inline: the codes are most of the
+    // cycles of an update; a step that completes goes to the chip out of line.
+    void Code(BYTE value) {
+        using namespace flash_steps;
+        const BYTE code = value & 0x7F;  // bit 7 is A16
+        if (code == kAddressCode) {
+            addressed_ = true;
+            latched_ = false;
+            EndPending("an address step");
+            return;
+        }
+        Remember(value);
+        const BYTE transition = kTransitions[static_cast<std::size_t>(step_)][kCodeClasses[code]];
+        step_ = static_cast<FlashStep>(transition & kStepMask);
+        if ((transition & ~kStepMask) != 0) {
+            CompleteStep(transition, value);
+        }
+    }
     // The sector number register was written (a data byte for the next write).
-    void DataWritten();
+    void DataWritten() {
+        latched_ = false;
+        EndPending("a write of the sector number register");
+    }
     // The host reads the sector number register.
-    BYTE DataRead();
+    BYTE DataRead() {
+        if (step_ != FlashStep::kNone || !latched_) [[unlikely]] {
+            return DataReadOutOfStep();
+        }
+        return registers_.sectorNumber;
+    }
 
 private:
-    enum class Step : BYTE { kNone, kRead, kPoll, kWrite, kWriteReady, kUnknown };
-
     DWORD Address(BYTE code) const;
-    void Remember(BYTE value);
-    // Pending codes that make no complete step are a violation when `event` ends them.
+    void Remember(BYTE value) {
+        codes_[static_cast<std::size_t>(std::min(codeCount_, kShownCodes))] = value;
+        ++codeCount_;
+    }
+    // Pending codes that make no complete step are a violation when `event` ends them. The
+    // report reads and ends only the pending codes.
     void EndPending(const char* event) {
-        if (step_ != Step::kNone) {
+        if (step_ != FlashStep::kNone) [[unlikely]] {
             ReportPending(event);
         }
     }
     [[gnu::cold, gnu::noinline]] void ReportPending(const char* event);
+    // A read of the sector number register that no read or poll step prepared.
+    [[gnu::cold, gnu::noinline]] BYTE DataReadOutOfStep();
+    // The step that `transition` completes, on the chip; `value` is its last code.
+    [[gnu::noinline]] void CompleteStep(BYTE transition, BYTE value);
     void ChipRead(BYTE code);
     void ChipWrite(BYTE code, const char* step);
+
+    static constexpr int kShownCodes = 8;
 
     SimContext& context_;
     TaskFile& registers_;
     FlashChip& chip_;
-    Step step_ = Step::kNone;
-    std::array<BYTE, 8> codes_{};  // the pending codes, for the violation's text
+    FlashStep step_ = FlashStep::kNone;
+    // The pending codes, for the violation's text; the last slot takes those beyond.
+    std::array<BYTE, kShownCodes + 1> codes_{};
     int codeCount_ = 0;
     bool addressed_ = false;  // an address step since flash mode was entered
     bool latched_ = false;    // a read or poll step since the last address step or write

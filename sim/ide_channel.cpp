@@ -18,6 +18,17 @@ void IdeChannel::WriteDeviceControl(BYTE value) {
     }
 }
 
+void IdeChannel::WriteBoth(int reg, BYTE value) {
+    for (int slot = 0; slot < 2; ++slot) {
+        if (AtapiDrive* drive = drives_[static_cast<std::size_t>(slot)]) {
+            const bool selected = slot == selected_;
+            if (reg != kCommand || !selected || !StrikeBusy(slot)) {
+                drive->Write(reg, value, selected);
+            }
+        }
+    }
+}
+
 WORD IdeChannel::ReadData() {
     AtapiDrive* drive = Selected();
     return drive != nullptr ? drive->ReadData()

@@ -19,36 +19,39 @@ public:
     // The register path, inline: every port cycle but the data words passes here.
     BYTE Read(int reg) {
         const bool status = reg == kCommand || reg == kAltStatus;
-        if (status && context_.faults.StrikeBusy(firstPosition_ + selected_)) {
+        if (status && StrikeBusy(selected_)) {
             return 0xFF;
         }
         AtapiDrive* drive = Selected();
         return drive != nullptr ? drive->Read(reg) : floatingBus_;
     }
     void Write(int reg, BYTE value) {
-        if (reg == kAltStatus) {
+        if (reg == kAltStatus) [[unlikely]] {
             WriteDeviceControl(value);
             return;
         }
         if (reg == kDriveHead) {
             selected_ = (value & 0x10) != 0 ? 1 : 0;
         }
-        for (int slot = 0; slot < 2; ++slot) {
-            if (AtapiDrive* drive = drives_[static_cast<std::size_t>(slot)]) {
-                const bool selected = slot == selected_;
-                // A drive that stays busy takes no command.
-                if (reg != kCommand || !selected ||
-                    !context_.faults.StrikeBusy(firstPosition_ + slot)) {
-                    drive->Write(reg, value, selected);
-                }
-            }
+        if (drives_[static_cast<std::size_t>(selected_ ^ 1)] != nullptr) [[unlikely]] {
+            WriteBoth(reg, value);
+            return;
+        }
+        // The selected slot alone holds a drive (or neither does).
+        AtapiDrive* drive = Selected();
+        if (drive != nullptr && (reg != kCommand || !StrikeBusy(selected_))) {
+            drive->Write(reg, value, true);
         }
     }
     WORD ReadData();
     void WriteData(WORD value);
 
 private:
-    void WriteDeviceControl(BYTE value);
+    [[gnu::noinline]] void WriteDeviceControl(BYTE value);
+    // A register write on a channel with two drives: both latch it, the selected one acts.
+    [[gnu::noinline]] void WriteBoth(int reg, BYTE value);
+    // A drive that stays busy takes no command.
+    bool StrikeBusy(int slot) { return context_.faults.StrikeBusy(firstPosition_ + slot); }
     AtapiDrive* Selected() const { return drives_[static_cast<std::size_t>(selected_)]; }
 
     SimContext& context_;

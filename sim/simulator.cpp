@@ -1,5 +1,6 @@
 #include "sim/simulator.hpp"
 
+#include <array>
 #include <stdexcept>
 
 #include "platform/heap.hpp"
@@ -8,34 +9,44 @@
 namespace km7::sim {
 namespace {
 
-constexpr int kNoChannel = -1;
+// What a port reaches, for cycles of one width: the channel in bit 4, the register below it;
+// kNoTarget where no register of that width answers. Ports above the table reach nothing.
+constexpr BYTE kNoTarget = 0xFF;
+constexpr std::size_t kPortTableSize = 0x400;
+using PortTable = std::array<BYTE, kPortTableSize>;
 
-struct PortTarget {
-    int channel;
-    int reg;
-};
+constexpr PortTable MakePortTable(bool word) {
+    PortTable table{};
+    table.fill(kNoTarget);
+    for (BYTE channel = 0; channel < 2; ++channel) {
+        const WORD base = channel == 0 ? 0x1F0 : 0x170;
+        const BYTE tag = static_cast<BYTE>(channel << 4);
+        if (word) {
+            table[base] = static_cast<BYTE>(tag | kData);
+            continue;
+        }
+        for (int reg = kData + 1; reg <= kCommand; ++reg) {
+            table[base + reg] = static_cast<BYTE>(tag | reg);
+        }
+        table[base + 0x206] = static_cast<BYTE>(tag | kAltStatus);
+    }
+    return table;
+}
 
-PortTarget Decode(WORD port) {
-    switch (port & 0xFFF8) {
-        case 0x1F0:
-            return {0, port & 7};
-        case 0x170:
-            return {1, port & 7};
-        default:
-            break;
-    }
-    if (port == 0x3F6) {
-        return {0, kAltStatus};
-    }
-    if (port == 0x376) {
-        return {1, kAltStatus};
-    }
-    return {kNoChannel, 0};
+constexpr PortTable kByteTargets = MakePortTable(false);
+constexpr PortTable kWordTargets = MakePortTable(true);
+
+BYTE Target(const PortTable& table, WORD port) {
+    return port < kPortTableSize ? table[port] : kNoTarget;
 }
 
 // A cycle that reaches no register of its width.
 [[gnu::cold, gnu::noinline]] void BadCycle(SimContext& context, const char* cycle, WORD port,
-                                           const char* why) {
+                                           bool word) {
+    const bool onChannel = Target(word ? kByteTargets : kWordTargets, port) != kNoTarget;
+    const char* why = !onChannel ? "on neither IDE channel"
+                      : word     ? "which is no data register"
+                                 : "the 16-bit data register";
     context.Violate(std::string(cycle) + " of port " + Hex(port, 3) + ", " + why);
 }
 
@@ -103,63 +114,111 @@ Simulator::~Simulator() {
     }
 }
 
-inline IdeChannel* Simulator::State::Cycle(WORD port, bool word, const char* cycle, int& reg) {
-    ++context.cycle;
-    context.clock.Advance(config.cycleMicros);
-    const PortTarget target = Decode(port);
-    if (target.channel != kNoChannel && (target.reg == kData) == word) {
-        reg = target.reg;
-        return &channels[static_cast<std::size_t>(target.channel)];
+// The four cycles, each once without the trace (inline into the bus functions, so that the
+// common cycle needs no stack frame) and once with it.
+inline BYTE Simulator::State::ReadByte(WORD port) {
+    BeginCycle();
+    const BYTE target = Target(kByteTargets, port);
+    if (target == kNoTarget) [[unlikely]] {
+        return BadRead(port);
     }
-    BadCycle(context, cycle, port,
-             target.channel == kNoChannel ? "on neither IDE channel"
-             : word                       ? "which is no data register"
-                                          : "the 16-bit data register");
-    return nullptr;
+    return channels[target >> 4].Read(target & 0x0F);
 }
 
-inline void Simulator::State::Record(TraceKind kind, WORD port, DWORD value) {
-    if (config.recordTrace) {
-        trace.push_back({kind, port, value});
+inline void Simulator::State::WriteByte(WORD port, BYTE value) {
+    BeginCycle();
+    const BYTE target = Target(kByteTargets, port);
+    if (target == kNoTarget) [[unlikely]] {
+        BadCycle(context, "8-bit write", port, false);
+        return;
     }
+    channels[target >> 4].Write(target & 0x0F, value);
+}
+
+inline WORD Simulator::State::ReadWord(WORD port) {
+    BeginCycle();
+    const BYTE target = Target(kWordTargets, port);
+    if (target == kNoTarget) [[unlikely]] {
+        BadCycle(context, "16-bit read", port, true);
+        return static_cast<WORD>(config.floatingBus | (config.floatingBus << 8));
+    }
+    return channels[target >> 4].ReadData();
+}
+
+inline void Simulator::State::WriteWord(WORD port, WORD value) {
+    BeginCycle();
+    const BYTE target = Target(kWordTargets, port);
+    if (target == kNoTarget) [[unlikely]] {
+        BadCycle(context, "16-bit write", port, true);
+        return;
+    }
+    channels[target >> 4].WriteData(value);
+}
+
+inline void Simulator::State::BeginCycle() {
+    ++context.cycle;
+    context.clock.Advance(config.cycleMicros);
+}
+
+BYTE Simulator::State::BadRead(WORD port) {
+    BadCycle(context, "8-bit read", port, false);
+    return config.floatingBus;
+}
+
+BYTE Simulator::State::TracedReadByte(WORD port) {
+    const BYTE value = ReadByte(port);
+    trace.push_back({TraceKind::kRead8, port, value});
+    return value;
+}
+
+void Simulator::State::TracedWriteByte(WORD port, BYTE value) {
+    WriteByte(port, value);
+    trace.push_back({TraceKind::kWrite8, port, value});
+}
+
+WORD Simulator::State::TracedReadWord(WORD port) {
+    const WORD value = ReadWord(port);
+    trace.push_back({TraceKind::kRead16, port, value});
+    return value;
+}
+
+void Simulator::State::TracedWriteWord(WORD port, WORD value) {
+    WriteWord(port, value);
+    trace.push_back({TraceKind::kWrite16, port, value});
 }
 
 BYTE Simulator::ReadByte(WORD port) {
     State& s = *state_;
-    int reg = 0;
-    IdeChannel* channel = s.Cycle(port, false, "8-bit read", reg);
-    const BYTE value = channel != nullptr ? channel->Read(reg) : s.config.floatingBus;
-    s.Record(TraceKind::kRead8, port, value);
-    return value;
+    if (s.config.recordTrace) [[unlikely]] {
+        return s.TracedReadByte(port);
+    }
+    return s.ReadByte(port);
 }
 
 void Simulator::WriteByte(WORD port, BYTE value) {
     State& s = *state_;
-    int reg = 0;
-    if (IdeChannel* channel = s.Cycle(port, false, "8-bit write", reg)) {
-        channel->Write(reg, value);
+    if (s.config.recordTrace) [[unlikely]] {
+        s.TracedWriteByte(port, value);
+        return;
     }
-    s.Record(TraceKind::kWrite8, port, value);
+    s.WriteByte(port, value);
 }
 
 WORD Simulator::ReadWord(WORD port) {
     State& s = *state_;
-    int reg = 0;
-    IdeChannel* channel = s.Cycle(port, true, "16-bit read", reg);
-    const WORD value = channel != nullptr
-                           ? channel->ReadData()
-                           : static_cast<WORD>(s.config.floatingBus | (s.config.floatingBus << 8));
-    s.Record(TraceKind::kRead16, port, value);
-    return value;
+    if (s.config.recordTrace) [[unlikely]] {
+        return s.TracedReadWord(port);
+    }
+    return s.ReadWord(port);
 }
 
 void Simulator::WriteWord(WORD port, WORD value) {
     State& s = *state_;
-    int reg = 0;
-    if (IdeChannel* channel = s.Cycle(port, true, "16-bit write", reg)) {
-        channel->WriteData(value);
+    if (s.config.recordTrace) [[unlikely]] {
+        s.TracedWriteWord(port, value);
+        return;
     }
-    s.Record(TraceKind::kWrite16, port, value);
+    s.WriteWord(port, value);
 }
 
 VirtualClock& Simulator::Clock() { return state_->context.clock; }

@@ -16,10 +16,19 @@ namespace km7::sim {
 struct Simulator::State {
     explicit State(SimConfig simConfig);
 
-    // Counts the cycle, charges its virtual time and finds the channel and register it
-    // reaches; empty, with a violation, when no register of the cycle's width answers there.
-    IdeChannel* Cycle(WORD port, bool word, const char* cycle, int& reg);
-    void Record(TraceKind kind, WORD port, DWORD value);
+    // The port cycles; the traced ones also add their event to the trace.
+    BYTE ReadByte(WORD port);
+    void WriteByte(WORD port, BYTE value);
+    WORD ReadWord(WORD port);
+    void WriteWord(WORD port, WORD value);
+    [[gnu::noinline]] BYTE TracedReadByte(WORD port);
+    [[gnu::noinline]] void TracedWriteByte(WORD port, BYTE value);
+    [[gnu::noinline]] WORD TracedReadWord(WORD port);
+    [[gnu::noinline]] void TracedWriteWord(WORD port, WORD value);
+    // Counts the cycle and charges its virtual time.
+    void BeginCycle();
+    // A byte read that reaches no register: a violation, and the floating bus.
+    [[gnu::cold, gnu::noinline]] BYTE BadRead(WORD port);
     // The drive at position 1-4; empty when the slot is empty.
     AtapiDrive* DriveAt(int position);
     // The drive whose flash counts: the one that last entered flash mode, else the first.
