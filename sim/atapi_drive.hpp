@@ -65,18 +65,19 @@ public:
             WriteAfterBusy(reg, value, selected);
             return;
         }
+        // The control codes of flash mode are most of the writes: tested first.
+        if (reg == kSectorCount) [[likely]] {
+            registers_.sectorCount = value;
+            if (selected && flashMode_) {
+                decoder_.Code(value);
+            } else if (selected && value != kLeaveSectorCount && IsFlashStepCode(value & 0x7F)) {
+                ReportStepInNormalOperation(value);
+            }
+            return;
+        }
         switch (reg) {
             case kFeatures:
                 registers_.features = value;  // in flash mode: A19-A17
-                break;
-            case kSectorCount:
-                registers_.sectorCount = value;
-                if (selected && flashMode_) {
-                    decoder_.Code(value);
-                } else if (selected && value != kLeaveSectorCount &&
-                           IsFlashStepCode(value & 0x7F)) {
-                    ReportStepInNormalOperation(value);
-                }
                 break;
             case kSectorNumber:
                 registers_.sectorNumber = value;

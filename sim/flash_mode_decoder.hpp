@@ -55,7 +55,7 @@ constexpr BYTE To(FlashStep step, BYTE chip = 0) {
 }
 
 // Codes that fit no step leave the decoder in kUnknown until something ends them.
-inline constexpr auto kTransitions = [] {
+inline constexpr auto kClassTransitions = [] {
     std::array<std::array<BYTE, kCodeClassCount>, kFlashStepCount> table{};
     for (auto& row : table) {
         row.fill(To(FlashStep::kUnknown));
@@ -69,6 +69,18 @@ inline constexpr auto kTransitions = [] {
     at(FlashStep::kWrite)[kWrite2Code] = To(FlashStep::kWriteReady);
     at(FlashStep::kWriteReady)[kStrobeCode] = To(FlashStep::kNone, kChipWrite);
     at(FlashStep::kWriteReady)[kPollCode] = To(FlashStep::kPoll, kChipProgram);
+    return table;
+}();
+
+// The same for each step and each code (bit 7 cleared): one look-up a code.
+inline constexpr std::size_t kCodeCount = 0x80;
+inline constexpr auto kTransitions = [] {
+    std::array<BYTE, kFlashStepCount * kCodeCount> table{};
+    for (std::size_t step = 0; step < kFlashStepCount; ++step) {
+        for (std::size_t code = 0; code < kCodeCount; ++code) {
+            table[step * kCodeCount + code] = kClassTransitions[step][kCodeClasses[code]];
+        }
+    }
     return table;
 }();
 
@@ -97,7 +109,7 @@ public:
             return;
         }
         Remember(value);
-        const BYTE transition = kTransitions[static_cast<std::size_t>(step_)][kCodeClasses[code]];
+        const BYTE transition = kTransitions[static_cast<std::size_t>(step_) * kCodeCount + code];
         step_ = static_cast<FlashStep>(transition & kStepMask);
         if ((transition & ~kStepMask) != 0) {
             CompleteStep(transition, value);

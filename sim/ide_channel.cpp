@@ -18,7 +18,7 @@ void IdeChannel::WriteDeviceControl(BYTE value) {
     }
 }
 
-void IdeChannel::WriteBoth(int reg, BYTE value) {
+void IdeChannel::WriteEach(int reg, BYTE value) {
     for (int slot = 0; slot < 2; ++slot) {
         if (AtapiDrive* drive = drives_[static_cast<std::size_t>(slot)]) {
             const bool selected = slot == selected_;

@@ -9,12 +9,16 @@
 
 namespace km7::sim {
 
-class IdeChannel {
+// A channel to a cache line, which also makes the two cheap to index.
+class alignas(64) IdeChannel {
 public:
     IdeChannel(SimContext& context, BYTE floatingBus, int firstPosition);
 
     // `slot` 0 master, 1 slave.
-    void Attach(int slot, AtapiDrive* drive) { drives_[static_cast<std::size_t>(slot)] = drive; }
+    void Attach(int slot, AtapiDrive* drive) {
+        drives_[static_cast<std::size_t>(slot)] = drive;
+        FindSoleDrive();
+    }
 
     // The register path, inline: every port cycle but the data words passes here.
     BYTE Read(int reg) {
@@ -32,15 +36,14 @@ public:
         }
         if (reg == kDriveHead) {
             selected_ = (value & 0x10) != 0 ? 1 : 0;
+            FindSoleDrive();
         }
-        if (drives_[static_cast<std::size_t>(selected_ ^ 1)] != nullptr) [[unlikely]] {
-            WriteBoth(reg, value);
+        if (soleDrive_ == nullptr) [[unlikely]] {
+            WriteEach(reg, value);
             return;
         }
-        // The selected slot alone holds a drive (or neither does).
-        AtapiDrive* drive = Selected();
-        if (drive != nullptr && (reg != kCommand || !StrikeBusy(selected_))) {
-            drive->Write(reg, value, true);
+        if (reg != kCommand || !StrikeBusy(selected_)) {
+            soleDrive_->Write(reg, value, true);
         }
     }
     WORD ReadData();
@@ -48,8 +51,14 @@ public:
 
 private:
     [[gnu::noinline]] void WriteDeviceControl(BYTE value);
-    // A register write on a channel with two drives: both latch it, the selected one acts.
-    [[gnu::noinline]] void WriteBoth(int reg, BYTE value);
+    // A register write on a channel without a sole drive: every drive there latches it, the
+    // selected one acts.
+    [[gnu::noinline]] void WriteEach(int reg, BYTE value);
+    // The selected drive when the other slot is empty: the register writes go to it alone.
+    void FindSoleDrive() {
+        soleDrive_ =
+            drives_[static_cast<std::size_t>(selected_ ^ 1)] == nullptr ? Selected() : nullptr;
+    }
     // A drive that stays busy takes no command.
     bool StrikeBusy(int slot) { return context_.faults.StrikeBusy(firstPosition_ + slot); }
     AtapiDrive* Selected() const { return drives_[static_cast<std::size_t>(selected_)]; }
@@ -59,6 +68,7 @@ private:
     const int firstPosition_;  // position number of the master slot
     std::array<AtapiDrive*, 2> drives_{};
     int selected_ = 0;
+    AtapiDrive* soleDrive_ = nullptr;
 };
 
 }  // namespace km7::sim
