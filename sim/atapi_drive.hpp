@@ -42,21 +42,24 @@ public:
         if (BusyTimeOver()) [[unlikely]] {
             return ReadAfterBusy(reg);
         }
+        // Data bytes and status: nearly every read of an update, tested first.
+        if (reg == kSectorNumber) {
+            return flashMode_ ? decoder_.DataRead() : registers_.sectorNumber;
+        }
+        if (reg >= kCommand) {
+            return flashMode_ ? kStatusFlashReady : Status();
+        }
         switch (reg) {
             case kFeatures:
                 return error_;
             case kSectorCount:
                 return interruptReason_;
-            case kSectorNumber:
-                return flashMode_ ? decoder_.DataRead() : registers_.sectorNumber;
             case kCylinderLow:
                 return registers_.cylinderLow;
             case kCylinderHigh:
                 return registers_.cylinderHigh;
-            case kDriveHead:
-                return registers_.driveHead;
             default:
-                return flashMode_ ? kStatusFlashReady : Status();
+                return registers_.driveHead;
         }
     }
     // Both drives of a channel latch every register write; only the selected one acts.

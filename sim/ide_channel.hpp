@@ -17,7 +17,7 @@ public:
     // `slot` 0 master, 1 slave.
     void Attach(int slot, AtapiDrive* drive) {
         drives_[static_cast<std::size_t>(slot)] = drive;
-        FindSoleDrive();
+        Reselect();
     }
 
     // The register path, inline: every port cycle but the data words passes here.
@@ -26,8 +26,7 @@ public:
         if (status && StrikeBusy(selected_)) {
             return 0xFF;
         }
-        AtapiDrive* drive = Selected();
-        return drive != nullptr ? drive->Read(reg) : floatingBus_;
+        return selectedDrive_ != nullptr ? selectedDrive_->Read(reg) : floatingBus_;
     }
     void Write(int reg, BYTE value) {
         if (reg == kAltStatus) [[unlikely]] {
@@ -36,7 +35,7 @@ public:
         }
         if (reg == kDriveHead) {
             selected_ = (value & 0x10) != 0 ? 1 : 0;
-            FindSoleDrive();
+            Reselect();
         }
         if (soleDrive_ == nullptr) [[unlikely]] {
             WriteEach(reg, value);
@@ -54,20 +53,23 @@ private:
     // A register write on a channel without a sole drive: every drive there latches it, the
     // selected one acts.
     [[gnu::noinline]] void WriteEach(int reg, BYTE value);
-    // The selected drive when the other slot is empty: the register writes go to it alone.
-    void FindSoleDrive() {
+    // Finds the selected drive, and whether it is alone on the channel.
+    void Reselect() {
+        selectedDrive_ = drives_[static_cast<std::size_t>(selected_)];
         soleDrive_ =
-            drives_[static_cast<std::size_t>(selected_ ^ 1)] == nullptr ? Selected() : nullptr;
+            drives_[static_cast<std::size_t>(selected_ ^ 1)] == nullptr ? selectedDrive_ : nullptr;
     }
     // A drive that stays busy takes no command.
     bool StrikeBusy(int slot) { return context_.faults.StrikeBusy(firstPosition_ + slot); }
-    AtapiDrive* Selected() const { return drives_[static_cast<std::size_t>(selected_)]; }
+    AtapiDrive* Selected() const { return selectedDrive_; }
 
     SimContext& context_;
     const BYTE floatingBus_;
     const int firstPosition_;  // position number of the master slot
     std::array<AtapiDrive*, 2> drives_{};
     int selected_ = 0;
+    AtapiDrive* selectedDrive_ = nullptr;
+    // The selected drive when the other slot is empty: the register writes go to it alone.
     AtapiDrive* soleDrive_ = nullptr;
 };
 
