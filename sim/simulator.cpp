@@ -11,9 +11,9 @@ namespace {
 
 // What a port reaches, for cycles of one width: the channel in bit 4, the register below it;
 // kNoTarget where no register of that width answers. Ports above the table reach nothing.
+// Byte cycles go by the state's routes, made from this table.
 constexpr BYTE kNoTarget = 0xFF;
-constexpr std::size_t kPortTableSize = 0x400;
-using PortTable = std::array<BYTE, kPortTableSize>;
+using PortTable = std::array<BYTE, kRoutedPorts>;
 
 constexpr PortTable MakePortTable(bool word) {
     PortTable table{};
@@ -37,7 +37,7 @@ constexpr PortTable kByteTargets = MakePortTable(false);
 constexpr PortTable kWordTargets = MakePortTable(true);
 
 BYTE Target(const PortTable& table, WORD port) {
-    return port < kPortTableSize ? table[port] : kNoTarget;
+    return port < kRoutedPorts ? table[port] : kNoTarget;
 }
 
 // A cycle that reaches no register of its width.
@@ -71,6 +71,11 @@ Simulator::State::State(SimConfig simConfig)
         if (context.faults.Configured(FaultKind::kInFlashMode)) {
             drive->StartInFlashMode();
             context.faults.Hit(FaultKind::kInFlashMode);
+        }
+    }
+    for (std::size_t port = 0; port < kRoutedPorts; ++port) {
+        if (const BYTE target = kByteTargets[port]; target != kNoTarget) {
+            byteRoutes[port] = {&channels[target >> 4], target & 0x0F};
         }
     }
     if (config.recordTrace) {
@@ -118,21 +123,21 @@ Simulator::~Simulator() {
 // common cycle needs no stack frame) and once with it.
 inline BYTE Simulator::State::ReadByte(WORD port) {
     BeginCycle();
-    const BYTE target = Target(kByteTargets, port);
-    if (target == kNoTarget) [[unlikely]] {
+    if (port >= kRoutedPorts || byteRoutes[port].channel == nullptr) [[unlikely]] {
         return BadRead(port);
     }
-    return channels[target >> 4].Read(target & 0x0F);
+    const ByteRoute& route = byteRoutes[port];
+    return route.channel->Read(route.reg);
 }
 
 inline void Simulator::State::WriteByte(WORD port, BYTE value) {
     BeginCycle();
-    const BYTE target = Target(kByteTargets, port);
-    if (target == kNoTarget) [[unlikely]] {
+    if (port >= kRoutedPorts || byteRoutes[port].channel == nullptr) [[unlikely]] {
         BadCycle(context, "8-bit write", port, false);
         return;
     }
-    channels[target >> 4].Write(target & 0x0F, value);
+    const ByteRoute& route = byteRoutes[port];
+    route.channel->Write(route.reg, value);
 }
 
 inline WORD Simulator::State::ReadWord(WORD port) {
