@@ -37,7 +37,7 @@ void PutField(std::array<BYTE, N>& data, std::size_t offset, const std::string& 
 
 AtapiDrive::AtapiDrive(SimContext& context, const DriveConfig& config, WORD guardWord,
                        FlashChip& chip)
-    : context_(context), chip_(chip), guardWord_(guardWord), decoder_(context, registers_, chip) {
+    : context_(context), decoder_(context, registers_, chip), chip_(chip), guardWord_(guardWord) {
     // Standard INQUIRY data of a CD/DVD unit with removable media; the date sits in the
     // vendor-specific area.
     constexpr std::array<BYTE, 8> kHeader{0x05, 0x80, 0x00, 0x31, 0x5B, 0x00, 0x00, 0x00};

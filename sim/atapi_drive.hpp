@@ -29,7 +29,8 @@ inline constexpr std::uint64_t kFlashEntryMicros = 20;
 
 inline constexpr std::size_t kInquiryLength = 56;
 
-class AtapiDrive {
+// A drive to a cache line at least: its register state sits in one.
+class alignas(64) AtapiDrive {
 public:
     AtapiDrive(SimContext& context, const DriveConfig& config, WORD guardWord, FlashChip& chip);
 
@@ -180,21 +181,22 @@ private:
         }
     }
 
+    // What every register cycle looks at comes first, in one cache line.
     SimContext& context_;
-    FlashChip& chip_;
-    const WORD guardWord_;
-    std::array<BYTE, kInquiryLength + 2> inquiry_{};  // padded to whole words
-
+    Phase phase_ = Phase::kIdle;
+    bool flashMode_ = false;
     TaskFile registers_;
     FlashModeDecoder decoder_;
     BYTE error_ = 0x01;
     BYTE interruptReason_ = 0x01;
     BYTE idleStatus_ = 0x00;
-
-    Phase phase_ = Phase::kIdle;
     Then then_ = Then::kComplete;
     std::uint64_t busyUntil_ = 0;
     BYTE pendingError_ = 0;
+
+    FlashChip& chip_;
+    const WORD guardWord_;
+    std::array<BYTE, kInquiryLength + 2> inquiry_{};  // padded to whole words
 
     std::array<BYTE, 12> packet_{};
     std::size_t packetBytes_ = 0;
@@ -205,7 +207,6 @@ private:
 
     bool armed_ = false;  // a valid upgrade packet has prepared flash mode
     std::uint64_t upgradeAt_ = 0;
-    bool flashMode_ = false;
     std::uint64_t flashEntryCycle_ = 0;
 };
 
