@@ -28,18 +28,6 @@ FlashChip::FlashChip(SimContext& context, const ChipDescription& description,
     }
 }
 
-BYTE FlashChip::Read(DWORD address) {
-    const std::uint64_t now = context_.Now();
-    SettlePage(now);
-    if (pageLoading_ || Busy(now)) {
-        return StatusRead();
-    }
-    if (idMode_) {
-        return IdRead(address);
-    }
-    return contents_[address & addressMask_];
-}
-
 void FlashChip::Write(DWORD address, BYTE data) {
     const std::uint64_t now = context_.Now();
     SettlePage(now);
@@ -65,9 +53,15 @@ std::span<const BYTE> FlashChip::Contents() {
     return contents_;
 }
 
-BYTE FlashChip::StatusRead() {
-    toggle_ ^= 0x40;
-    return static_cast<BYTE>((busyTarget_ & 0x3F) | toggle_ | (~busyTarget_ & 0x80));
+BYTE FlashChip::ReadSlowly(DWORD address, std::uint64_t now) {
+    SettlePage(now);
+    if (pageLoading_ || Busy(now)) {
+        return StatusRead();
+    }
+    if (idMode_) {
+        return IdRead(address);
+    }
+    return contents_[address & addressMask_];
 }
 
 BYTE FlashChip::IdRead(DWORD address) const {
@@ -201,10 +195,7 @@ void FlashChip::LoadPageByte(DWORD address, BYTE data, std::uint64_t now) {
     loadDeadline_ = now + kPageLoadWindowMicros;
 }
 
-void FlashChip::SettlePage(std::uint64_t now) {
-    if (!pageLoading_ || now < loadDeadline_) {
-        return;
-    }
+void FlashChip::WriteLoadedPage() {
     pageLoading_ = false;
     if (!pageHasLoads_) {
         return;

@@ -29,14 +29,26 @@ public:
     FlashChip(SimContext& context, const ChipDescription& description, bool idsBehindContinuation,
               BYTE confirmByte, std::vector<BYTE> contents);
 
-    BYTE Read(DWORD address);
+    // Inline: every read and poll step of an update ends here. A page being loaded and ID
+    // mode take the path out of line.
+    BYTE Read(DWORD address) {
+        const std::uint64_t now = context_.Now();
+        if (pageLoading_ || idMode_) [[unlikely]] {
+            return ReadSlowly(address, now);
+        }
+        return Busy(now) ? StatusRead() : contents_[address & addressMask_];
+    }
     void Write(DWORD address, BYTE data);
     // The stored bytes, with a page whose load window has passed written.
     std::span<const BYTE> Contents();
 
 private:
     bool Busy(std::uint64_t now) const { return stuck_ || now < busyUntil_; }
-    BYTE StatusRead();
+    BYTE StatusRead() {
+        toggle_ ^= 0x40;
+        return static_cast<BYTE>((busyTarget_ & 0x3F) | toggle_ | (~busyTarget_ & 0x80));
+    }
+    [[gnu::noinline]] BYTE ReadSlowly(DWORD address, std::uint64_t now);
     BYTE IdRead(DWORD address) const;
     void Decode(DWORD address, BYTE data, std::uint64_t now);
     void Command(BYTE command, std::uint64_t now);
@@ -47,7 +59,13 @@ private:
     void Erase(DWORD first, DWORD length, DWORD erasedAddress, std::uint64_t micros,
                std::uint64_t now);
     void LoadPageByte(DWORD address, BYTE data, std::uint64_t now);
-    void SettlePage(std::uint64_t now);
+    // A page whose load window has passed is written.
+    void SettlePage(std::uint64_t now) {
+        if (pageLoading_ && now >= loadDeadline_) [[unlikely]] {
+            WriteLoadedPage();
+        }
+    }
+    [[gnu::noinline]] void WriteLoadedPage();
     void WritePage();
 
     SimContext& context_;

@@ -21,20 +21,19 @@ void FlashModeDecoder::Enter() {
 
 void FlashModeDecoder::CompleteStep(BYTE transition, BYTE value) {
     using namespace flash_steps;
+    // The codes end before the chip's cycle: nothing on the chip's side looks at them.
+    codeCount_ = 0;
     switch (transition & ~kStepMask) {
         case kChipRead:
             ChipRead(value);
-            codeCount_ = 0;
             break;
         case kChipWrite:
             ChipWrite(value, "write step");
-            codeCount_ = 0;
             break;
         case kChipProgram:
             // The write cycle happens here; its last code begins the poll step that follows.
-            ChipWrite(value, "program step");
-            codeCount_ = 0;
             Remember(value);
+            ChipWrite(value, "program step");
             break;
         default:
             break;
@@ -82,12 +81,16 @@ void FlashModeDecoder::ChipRead(BYTE code) {
 
 void FlashModeDecoder::ChipWrite(BYTE code, const char* step) {
     latched_ = false;
-    if (!addressed_) {
-        context_.Violate(std::string("flash mode: ") + step +
-                         " with no address step since flash mode was entered");
+    if (!addressed_) [[unlikely]] {
+        ReportUnaddressedWrite(step);
         return;
     }
     chip_.Write(Address(code), registers_.sectorNumber);
+}
+
+void FlashModeDecoder::ReportUnaddressedWrite(const char* step) {
+    context_.Violate(std::string("flash mode: ") + step +
+                     " with no address step since flash mode was entered");
 }
 
 }  // namespace km7::sim

@@ -148,6 +148,7 @@ private:
     [[gnu::noinline]] void CompleteStep(BYTE transition, BYTE value);
     void ChipRead(BYTE code);
     void ChipWrite(BYTE code, const char* step);
+    [[gnu::cold, gnu::noinline]] void ReportUnaddressedWrite(const char* step);
 
     static constexpr int kShownCodes = 8;
 
