@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "sim/simulator.hpp"
 #include "tests/reliability/judged_update.hpp"
 #include "tests/support/tool_run.hpp"
@@ -159,6 +160,23 @@ TEST_F(BadInputTest, ABinaryImageEndingInsideAWindowIsFilledWithErasedBytes) {
     const int status = RunBinary(BinaryBytes(image).substr(0, length));
     ExpectEnding(status, 0, "", Sum(window));
     EXPECT_TRUE(SameFlash(Sim().Flash(), WindowsOver(old_, window, 2)));
+}
+
+// A disk that fails under the second window: the binary reader tells a read error from the end
+// of the file; for the HEX reader both are the end of its text, inside a record.
+TEST_F(BadInputTest, AReadErrorInTheSecondWindowEndsTheUpdateThere) {
+    TestImage image = DriveImage(2);
+    const std::string hex = HexText(image);
+    const std::size_t hexSecondWindow = BehindEndOfWindow(hex, 1) + 500;
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "HEX");
+        SetUp();
+        FileInjectReadError(binary ? static_cast<long>(kWindowBytes + 100)
+                                   : static_cast<long>(hexSecondWindow));
+        const int status = binary ? RunBinary(BinaryBytes(image)) : RunHex(hex);
+        ExpectEnding(status, binary ? 250 : 249, binary ? kCannotRead : kFormat, 0);
+        EXPECT_TRUE(SameFlash(Sim().Flash(), WindowsOver(old_, image.Bytes(), 1)));
+    }
 }
 
 // More windows than the chip holds: the window past its end is refused before it is erased,
