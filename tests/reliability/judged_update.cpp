@@ -5,12 +5,9 @@
 #include <deque>
 #include <optional>
 
-#include "drive/atapi.hpp"
 #include "drive/guard_word.hpp"
 #include "driver/globals.hpp"
 #include "driver/program.hpp"
-#include "flash/chip_table.hpp"
-#include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/heap.hpp"
@@ -46,14 +43,7 @@ std::string Trimmed(std::string text) {
 
 }  // namespace
 
-void JudgedUpdateTest::SetUp() {
-    ResetConsole();
-    ResetDriverState();
-    ResetDriveState();
-    ResetImageState();
-    ResetFlashState();
-    HeapClearFailure();
-}
+void JudgedUpdateTest::SetUp() { ResetProgramState(); }
 
 void JudgedUpdateTest::TearDown() {
     ResetDriverState();
