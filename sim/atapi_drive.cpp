@@ -133,9 +133,9 @@ void AtapiDrive::Finish(Then then) {
             idleStatus_ = 0x00;
             error_ = 0x01;
             interruptReason_ = 0x01;
-            registers_.sectorNumber = 0x01;
-            registers_.cylinderLow = 0x14;
-            registers_.cylinderHigh = 0xEB;
+            registers_[kSectorNumber] = 0x01;
+            registers_[kCylinderLow] = 0x14;
+            registers_[kCylinderHigh] = 0xEB;
             break;
         case Then::kAskPacket:
             phase_ = Phase::kPacket;
@@ -186,16 +186,16 @@ void AtapiDrive::Command(BYTE command) {
     switch (command) {
         case kPacket:
             armed_ = false;
-            if ((registers_.features & 0x01) != 0) {
+            if ((registers_[kFeatures] & 0x01) != 0) {
                 Complete(kStatusError, kAbort);  // no DMA on this drive
                 return;
             }
             byteCountLimit_ =
-                static_cast<WORD>(registers_.cylinderLow | (registers_.cylinderHigh << 8));
+                static_cast<WORD>(registers_[kCylinderLow] | (registers_[kCylinderHigh] << 8));
             BusyFor(kPacketRequestMicros, Then::kAskPacket);
             return;
         case kEnterFlash:
-            if (armed_ && registers_.sectorNumber == kEnterFlashSectorNumber) {
+            if (armed_ && registers_[kSectorNumber] == kEnterFlashSectorNumber) {
                 if (context_.faults.Strike(FaultKind::kNoFlashMode)) {
                     return;
                 }
@@ -220,11 +220,11 @@ void AtapiDrive::FlashModeCommand(BYTE command) {
             ++context_.ignoredCommands;
             return;
         case kLeaveFlash:
-            if (registers_.sectorCount != AtapiDrive::kLeaveSectorCount ||
-                registers_.features != kLeaveFeatures) {
+            if (registers_[kSectorCount] != AtapiDrive::kLeaveSectorCount ||
+                registers_[kFeatures] != kLeaveFeatures) {
                 context_.Violate("flash mode: leave command with sector count " +
-                                 Hex(registers_.sectorCount) + " and features " +
-                                 Hex(registers_.features) + " (0x88 and 0x03 expected)");
+                                 Hex(registers_[kSectorCount]) + " and features " +
+                                 Hex(registers_[kFeatures]) + " (0x88 and 0x03 expected)");
                 return;
             }
             if (context_.faults.Strike(FaultKind::kStuckFlashMode)) {
@@ -287,8 +287,8 @@ void AtapiDrive::OfferBlock() {
     const std::size_t limit = byteCountLimit_ & ~std::size_t{1};
     const std::size_t block = std::min(dataLength_ - dataOffset_, limit);
     blockEnd_ = dataOffset_ + block;
-    registers_.cylinderLow = static_cast<BYTE>(block & 0xFF);
-    registers_.cylinderHigh = static_cast<BYTE>(block >> 8);
+    registers_[kCylinderLow] = static_cast<BYTE>(block & 0xFF);
+    registers_[kCylinderHigh] = static_cast<BYTE>(block >> 8);
     interruptReason_ = 0x02;  // I/O: data, drive to host
     phase_ = Phase::kDataIn;
 }

@@ -45,7 +45,7 @@ public:
         }
         // Data bytes and status: nearly every read of an update, tested first.
         if (reg == kSectorNumber) {
-            return flashMode_ ? decoder_.DataRead() : registers_.sectorNumber;
+            return flashMode_ ? decoder_.DataRead() : registers_[kSectorNumber];
         }
         if (reg >= kCommand) {
             return flashMode_ ? kStatusFlashReady : Status();
@@ -56,11 +56,11 @@ public:
             case kSectorCount:
                 return interruptReason_;
             case kCylinderLow:
-                return registers_.cylinderLow;
+                return registers_[kCylinderLow];
             case kCylinderHigh:
-                return registers_.cylinderHigh;
+                return registers_[kCylinderHigh];
             default:
-                return registers_.driveHead;
+                return registers_[kDriveHead];
         }
     }
     // Both drives of a channel latch every register write; only the selected one acts.
@@ -69,44 +69,23 @@ public:
             WriteAfterBusy(reg, value, selected);
             return;
         }
-        // The control codes of flash mode are most of the writes: tested first.
-        if (reg == kSectorCount) [[likely]] {
-            registers_.sectorCount = value;
+        if (reg == kCommand) [[unlikely]] {
+            if (selected && flashMode_) {
+                FlashModeCommand(value);
+            } else if (selected) {
+                Command(value);
+            }
+            return;
+        }
+        registers_[reg] = value;  // in flash mode the features register holds A19-A17
+        if (reg == kSectorCount) {
             if (selected && flashMode_) {
                 decoder_.Code(value);
             } else if (selected && value != kLeaveSectorCount && IsFlashStepCode(value & 0x7F)) {
                 ReportStepInNormalOperation(value);
             }
-            return;
-        }
-        switch (reg) {
-            case kFeatures:
-                registers_.features = value;  // in flash mode: A19-A17
-                break;
-            case kSectorNumber:
-                registers_.sectorNumber = value;
-                if (selected && flashMode_) {
-                    decoder_.DataWritten();
-                }
-                break;
-            case kCylinderLow:
-                registers_.cylinderLow = value;
-                break;
-            case kCylinderHigh:
-                registers_.cylinderHigh = value;
-                break;
-            case kDriveHead:
-                registers_.driveHead = value;
-                break;
-            case kCommand:
-                if (selected && flashMode_) {
-                    FlashModeCommand(value);
-                } else if (selected) {
-                    Command(value);
-                }
-                break;
-            default:
-                break;
+        } else if (reg == kSectorNumber && selected && flashMode_) {
+            decoder_.DataWritten();
         }
     }
     WORD ReadData();

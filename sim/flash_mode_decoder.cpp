@@ -48,13 +48,13 @@ BYTE FlashModeDecoder::DataReadOutOfStep() {
             "flash mode: sector number register read with no read or poll step since the last "
             "address step or write");
     }
-    return registers_.sectorNumber;
+    return registers_[kSectorNumber];
 }
 
 DWORD FlashModeDecoder::Address(BYTE code) const {
-    return (static_cast<DWORD>(registers_.features & 0x07) << 17) |
+    return (static_cast<DWORD>(registers_[kFeatures] & 0x07) << 17) |
            (static_cast<DWORD>(code & kA16) << 9) |
-           (static_cast<DWORD>(registers_.cylinderHigh) << 8) | registers_.cylinderLow;
+           (static_cast<DWORD>(registers_[kCylinderHigh]) << 8) | registers_[kCylinderLow];
 }
 
 void FlashModeDecoder::ReportPending(const char* event) {
@@ -75,7 +75,7 @@ void FlashModeDecoder::ReportPending(const char* event) {
 }
 
 void FlashModeDecoder::ChipRead(BYTE code) {
-    registers_.sectorNumber = chip_.Read(Address(code));
+    registers_[kSectorNumber] = chip_.Read(Address(code));
     latched_ = true;
 }
 
@@ -85,7 +85,7 @@ void FlashModeDecoder::ChipWrite(BYTE code, const char* step) {
         ReportUnaddressedWrite(step);
         return;
     }
-    chip_.Write(Address(code), registers_.sectorNumber);
+    chip_.Write(Address(code), registers_[kSectorNumber]);
 }
 
 void FlashModeDecoder::ReportUnaddressedWrite(const char* step) {

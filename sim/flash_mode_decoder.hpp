@@ -125,7 +125,7 @@ public:
         if (step_ != FlashStep::kNone || !latched_) [[unlikely]] {
             return DataReadOutOfStep();
         }
-        return registers_.sectorNumber;
+        return registers_[kSectorNumber];
     }
 
 private:

@@ -1,6 +1,9 @@
 // The task-file registers one drive latches from the host's writes.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "platform/types.hpp"
 
 namespace km7::sim {
@@ -18,13 +21,13 @@ enum TaskRegister : int {
     kAltStatus = 8,  // write: device control
 };
 
+// Indexed by register number, so that a register write is one store; the data and command
+// slots stay unused.
 struct TaskFile {
-    BYTE features = 0;
-    BYTE sectorCount = 0;
-    BYTE sectorNumber = 0;
-    BYTE cylinderLow = 0;
-    BYTE cylinderHigh = 0;
-    BYTE driveHead = 0;
+    BYTE& operator[](int reg) { return latched[static_cast<std::size_t>(reg)]; }
+    BYTE operator[](int reg) const { return latched[static_cast<std::size_t>(reg)]; }
+
+    std::array<BYTE, kCommand + 1> latched{};
 };
 
 }  // namespace km7::sim
