@@ -10,6 +10,24 @@ constexpr BYTE kSoftwareReset = 0x04;
 IdeChannel::IdeChannel(SimContext& context, BYTE floatingBus, int firstPosition)
     : context_(context), floatingBus_(floatingBus), firstPosition_(firstPosition) {}
 
+void IdeChannel::WriteControl(int reg, BYTE value) {
+    if (reg == kAltStatus) {
+        WriteDeviceControl(value);
+        return;
+    }
+    if (reg == kDriveHead) {
+        selected_ = (value & 0x10) != 0 ? 1 : 0;
+        Reselect();
+    }
+    if (soleDrive_ == nullptr) {
+        WriteEach(reg, value);
+        return;
+    }
+    if (reg != kCommand || !StrikeBusy(selected_)) {
+        soleDrive_->Write(reg, value, true);
+    }
+}
+
 void IdeChannel::WriteDeviceControl(BYTE value) {
     // Interrupts are never used, so nIEN is free; a software reset through this register is
     // nothing this drive model answers.

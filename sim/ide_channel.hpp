@@ -29,27 +29,22 @@ public:
         return selectedDrive_ != nullptr ? selectedDrive_->Read(reg) : floatingBus_;
     }
     void Write(int reg, BYTE value) {
-        if (reg == kAltStatus) [[unlikely]] {
-            WriteDeviceControl(value);
-            return;
-        }
-        if (reg == kDriveHead) {
-            selected_ = (value & 0x10) != 0 ? 1 : 0;
-            Reselect();
-        }
-        if (soleDrive_ == nullptr) [[unlikely]] {
-            WriteEach(reg, value);
-            return;
-        }
-        if (reg != kCommand || !StrikeBusy(selected_)) {
+        // Registers that select nothing and start nothing, on a channel with one drive: most
+        // of the writes of an update.
+        if (reg <= kCylinderHigh && soleDrive_ != nullptr) [[likely]] {
             soleDrive_->Write(reg, value, true);
+            return;
         }
+        WriteControl(reg, value);
     }
     WORD ReadData();
     void WriteData(WORD value);
 
 private:
-    [[gnu::noinline]] void WriteDeviceControl(BYTE value);
+    // Any other register write: drive/head, command, device control, or a channel without a
+    // sole drive.
+    [[gnu::noinline]] void WriteControl(int reg, BYTE value);
+    void WriteDeviceControl(BYTE value);
     // A register write on a channel without a sole drive: every drive there latches it, the
     // selected one acts.
     [[gnu::noinline]] void WriteEach(int reg, BYTE value);
