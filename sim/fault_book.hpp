@@ -20,9 +20,11 @@ public:
     // Whether the fault takes this event: true for the N events of its kind that follow the
     // first `after` ones.
     bool Strike(FaultKind kind);
+    // Whether the slot at `position` is held busy, without counting a hit.
+    bool HoldsBusy(int position) const { return (busyPositions_ & (1u << position)) != 0; }
     // Whether the slot at `position` is held busy; a true answer counts as a hit.
     bool StrikeBusy(int position) {
-        if ((busyPositions_ & (1u << position)) == 0) {
+        if (!HoldsBusy(position)) {
             return false;
         }
         ++hits_[Index(FaultKind::kBusy)];

@@ -8,7 +8,9 @@ constexpr BYTE kSoftwareReset = 0x04;
 }  // namespace
 
 IdeChannel::IdeChannel(SimContext& context, BYTE floatingBus, int firstPosition)
-    : context_(context), floatingBus_(floatingBus), firstPosition_(firstPosition) {}
+    : context_(context), floatingBus_(floatingBus), firstPosition_(firstPosition) {
+    Reselect();
+}
 
 void IdeChannel::WriteControl(int reg, BYTE value) {
     if (reg == kAltStatus) {

@@ -23,7 +23,8 @@ public:
     // The register path, inline: every port cycle but the data words passes here.
     BYTE Read(int reg) {
         const bool status = reg == kCommand || reg == kAltStatus;
-        if (status && StrikeBusy(selected_)) {
+        if (status && selectedHeldBusy_) [[unlikely]] {
+            StrikeBusy(selected_);
             return 0xFF;
         }
         return selectedDrive_ != nullptr ? selectedDrive_->Read(reg) : floatingBus_;
@@ -51,6 +52,7 @@ private:
     // Finds the selected drive, and whether it is alone on the channel.
     void Reselect() {
         selectedDrive_ = drives_[static_cast<std::size_t>(selected_)];
+        selectedHeldBusy_ = context_.faults.HoldsBusy(firstPosition_ + selected_);
         soleDrive_ =
             drives_[static_cast<std::size_t>(selected_ ^ 1)] == nullptr ? selectedDrive_ : nullptr;
     }
@@ -64,6 +66,7 @@ private:
     std::array<AtapiDrive*, 2> drives_{};
     int selected_ = 0;
     AtapiDrive* selectedDrive_ = nullptr;
+    bool selectedHeldBusy_ = false;  // the busy fault holds the selected slot
     // The selected drive when the other slot is empty: the register writes go to it alone.
     AtapiDrive* soleDrive_ = nullptr;
 };
