@@ -170,32 +170,17 @@ BYTE Simulator::State::BadRead(WORD port) {
     return config.floatingBus;
 }
 
-BYTE Simulator::State::TracedReadByte(WORD port) {
-    const BYTE value = ReadByte(port);
-    trace.push_back({TraceKind::kRead8, port, value});
+template <typename Cycle>
+auto Simulator::State::Traced(TraceKind kind, WORD port, Cycle cycle) {
+    const auto value = cycle();
+    trace.push_back({kind, port, value});
     return value;
-}
-
-void Simulator::State::TracedWriteByte(WORD port, BYTE value) {
-    WriteByte(port, value);
-    trace.push_back({TraceKind::kWrite8, port, value});
-}
-
-WORD Simulator::State::TracedReadWord(WORD port) {
-    const WORD value = ReadWord(port);
-    trace.push_back({TraceKind::kRead16, port, value});
-    return value;
-}
-
-void Simulator::State::TracedWriteWord(WORD port, WORD value) {
-    WriteWord(port, value);
-    trace.push_back({TraceKind::kWrite16, port, value});
 }
 
 BYTE Simulator::ReadByte(WORD port) {
     State& s = *state_;
     if (s.config.recordTrace) [[unlikely]] {
-        return s.TracedReadByte(port);
+        return s.Traced(TraceKind::kRead8, port, [&s, port] { return s.ReadByte(port); });
     }
     return s.ReadByte(port);
 }
@@ -203,7 +188,10 @@ BYTE Simulator::ReadByte(WORD port) {
 void Simulator::WriteByte(WORD port, BYTE value) {
     State& s = *state_;
     if (s.config.recordTrace) [[unlikely]] {
-        s.TracedWriteByte(port, value);
+        s.Traced(TraceKind::kWrite8, port, [&s, port, value] {
+            s.WriteByte(port, value);
+            return value;
+        });
         return;
     }
     s.WriteByte(port, value);
@@ -212,7 +200,7 @@ void Simulator::WriteByte(WORD port, BYTE value) {
 WORD Simulator::ReadWord(WORD port) {
     State& s = *state_;
     if (s.config.recordTrace) [[unlikely]] {
-        return s.TracedReadWord(port);
+        return s.Traced(TraceKind::kRead16, port, [&s, port] { return s.ReadWord(port); });
     }
     return s.ReadWord(port);
 }
@@ -220,7 +208,10 @@ WORD Simulator::ReadWord(WORD port) {
 void Simulator::WriteWord(WORD port, WORD value) {
     State& s = *state_;
     if (s.config.recordTrace) [[unlikely]] {
-        s.TracedWriteWord(port, value);
+        s.Traced(TraceKind::kWrite16, port, [&s, port, value] {
+            s.WriteWord(port, value);
+            return value;
+        });
         return;
     }
     s.WriteWord(port, value);

@@ -22,15 +22,15 @@ struct Simulator::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    // The port cycles; the traced ones also add their event to the trace.
+    // The port cycles.
     BYTE ReadByte(WORD port);
     void WriteByte(WORD port, BYTE value);
     WORD ReadWord(WORD port);
     void WriteWord(WORD port, WORD value);
-    [[gnu::noinline]] BYTE TracedReadByte(WORD port);
-    [[gnu::noinline]] void TracedWriteByte(WORD port, BYTE value);
-    [[gnu::noinline]] WORD TracedReadWord(WORD port);
-    [[gnu::noinline]] void TracedWriteWord(WORD port, WORD value);
+    // Runs `cycle` and adds its event to the trace, with the value `cycle` returns (the one
+    // read or written); out of line, away from the untraced cycles.
+    template <typename Cycle>
+    [[gnu::noinline]] auto Traced(TraceKind kind, WORD port, Cycle cycle);
     // Counts the cycle and charges its virtual time.
     void BeginCycle();
     // A byte read that reaches no register: a violation, and the floating bus.
