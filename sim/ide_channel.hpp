@@ -9,7 +9,7 @@
 
 namespace km7::sim {
 
-// A channel to a cache line, which also makes the two cheap to index.
+// A channel to a cache line of its own: the register path of one touches one line.
 class alignas(64) IdeChannel {
 public:
     IdeChannel(SimContext& context, BYTE floatingBus, int firstPosition);
