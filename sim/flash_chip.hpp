@@ -29,14 +29,16 @@ public:
     FlashChip(SimContext& context, const ChipDescription& description, bool idsBehindContinuation,
               BYTE confirmByte, std::vector<BYTE> contents);
 
-    // Inline: every read and poll step of an update ends here. A page being loaded and ID
-    // mode take the path out of line.
-    BYTE Read(DWORD address) {
+    // Inline: every read and poll step of an update ends here. `addressOf()` gives the
+    // address; it is worked out only when the answer depends on it (not for a status read).
+    // A page being loaded and ID mode take the path out of line.
+    template <typename AddressOf>
+    BYTE Read(AddressOf addressOf) {
         const std::uint64_t now = context_.Now();
         if (pageLoading_ || idMode_) [[unlikely]] {
-            return ReadSlowly(address, now);
+            return ReadSlowly(addressOf(), now);
         }
-        return Busy(now) ? StatusRead() : contents_[address & addressMask_];
+        return Busy(now) ? StatusRead() : contents_[addressOf() & addressMask_];
     }
     void Write(DWORD address, BYTE data);
     // The stored bytes, with a page whose load window has passed written.

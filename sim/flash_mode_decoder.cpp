@@ -75,7 +75,7 @@ void FlashModeDecoder::ReportPending(const char* event) {
 }
 
 void FlashModeDecoder::ChipRead(BYTE code) {
-    registers_[kSectorNumber] = chip_.Read(Address(code));
+    registers_[kSectorNumber] = chip_.Read([this, code] { return Address(code); });
     latched_ = true;
 }
 
