@@ -44,6 +44,14 @@ void CopyIdentity(BYTE* pbTarget, int iOffset, int iLength) {
     }
 }
 
+// Vendor, product and revision of the image: taken after every load; the date only at the
+// end of the file.
+void CopyImageModel() {
+    CopyIdentity(ivendor, kVendorOffset, kVendorLength);
+    CopyIdentity(imodel, kProductOffset, kProductLength);
+    CopyIdentity(irevision, kRevisionOffset, kRevisionLength);
+}
+
 void CloseImage() {
     if (_fIn != nullptr) {
         kfclose(_fIn);
@@ -87,9 +95,7 @@ eStep WriteWindow(PassState& pass) {
         default:
             break;
     }
-    CopyIdentity(ivendor, kVendorOffset, kVendorLength);
-    CopyIdentity(imodel, kProductOffset, kProductLength);
-    CopyIdentity(irevision, kRevisionOffset, kRevisionLength);
+    CopyImageModel();
 
     if (strcasecmp(reinterpret_cast<const char*>(preimodel),
                    reinterpret_cast<const char*>(imodel)) != 0) {
@@ -170,9 +176,7 @@ eStep WriteImage(PassState& pass, DWORD dImageStart) {
             }
         } while (step == STEP_MORE);
 
-        CopyIdentity(ivendor, kVendorOffset, kVendorLength);
-        CopyIdentity(imodel, kProductOffset, kProductLength);
-        CopyIdentity(irevision, kRevisionOffset, kRevisionLength);
+        CopyImageModel();
         CopyIdentity(idate, kDateOffset, kDateLength);
         printxy1(26, 11, reinterpret_cast<const char*>(ivendor));
         printxy1(26, 12, reinterpret_cast<const char*>(imodel));
