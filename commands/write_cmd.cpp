@@ -13,6 +13,7 @@
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/erase.hpp"
+#include "flash/operation_bounds.hpp"
 #include "flash/program_unit.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
@@ -67,9 +68,10 @@ void ReenterFlashMode() {
     fgFlashEntryCmd();
 }
 
-// A failed erase or write unit: start the whole image again, or give up after ten restarts.
+// A failed erase or write unit: start the whole image again, or give up after ten restarts,
+// or at once for a chip that did not finish an operation within its bound.
 eStep Failed(BYTE bRtyCnt, int iErrCode) {
-    if (bRtyCnt >= 10) {
+    if (bRtyCnt >= 10 || _fgChipStuck) {
         ErrMsg(iErrCode);
     }
     return STEP_RESTART;

@@ -1,6 +1,7 @@
 #include "flash/chip_commands.hpp"
 
 #include "flash/flash_access.hpp"
+#include "flash/operation_bounds.hpp"
 #include "platform/clock.hpp"
 
 namespace km7 {
@@ -33,7 +34,7 @@ BYTE fgFlashErsCmd(DWORD dAddr, BYTE bCmd) {
     return fgFlashBWrite(dAddr);
 }
 
-BYTE fgWaitToggle() {
+BYTE fgWaitToggle(std::uint64_t qwLimitMicros) {
     // While an embedded erase runs, every read flips bit 6; two reads that agree end it.
     const std::uint64_t qwStart = NowMicros();
     if (!fgFlashBRead(0) || !fgFlashBRead(0)) {
@@ -47,7 +48,8 @@ BYTE fgWaitToggle() {
         if (((bPrev ^ _bRWData) & 0x40) == 0) {
             return 1;
         }
-        if (NowMicros() - qwStart > kEraseToggleLimitMicros) {
+        if (NowMicros() - qwStart > qwLimitMicros) {
+            _fgChipStuck = 1;
             return 0;
         }
         bPrev = _bRWData;

@@ -1,10 +1,13 @@
 #include "flash/erase.hpp"
 
+#include <cstdint>
+
 #include "drive/taskfile.hpp"
 #include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/flash_access.hpp"
+#include "flash/operation_bounds.hpp"
 #include "image/banks.hpp"
 #include "platform/ports.hpp"
 
@@ -24,18 +27,22 @@ BYTE fgAlwaysChipErased(const strucManuInfo& rRow) {
     return fgHasIds(rRow, 0x1F, 0x04) || fgHasIds(rRow, 0x1F, 0x05) || fgHasIds(rRow, 0xDA, 0x0B);
 }
 
-// The erase is complete when the toggle bit has stopped and the byte reads with bit 7 set.
-BYTE fgErased(DWORD dAddr) { return fgWaitToggle() && fgFlashBRead(dAddr) && (_bRWData & 0x80); }
+// The erase is complete when the toggle bit has stopped within the erase's bound and the byte
+// reads with bit 7 set.
+BYTE fgErased(DWORD dAddr, std::uint64_t qwLimitMicros) {
+    return fgWaitToggle(qwLimitMicros) && fgFlashBRead(dAddr) && (_bRWData & 0x80);
+}
 
 BYTE fgChipErase() {
     for (BYTE bRtyCnt = 0;; ++bRtyCnt) {
         if (!fgFlashCmd(FLASH_CMD_ERASE_SETUP) || !fgFlashCmd(FLASH_CMD_CHIP_ERASE)) {
             return 0;
         }
-        if (fgErased(0)) {
+        if (fgErased(0, kChipEraseLimitMicros)) {
             return 1;
         }
-        if (bRtyCnt == kEraseRetries) {
+        // A chip that did not finish within the bound will not finish on another try.
+        if (bRtyCnt == kEraseRetries || _fgChipStuck) {
             return 0;
         }
     }
@@ -46,10 +53,11 @@ BYTE fgSectorErase(DWORD dAddr, BYTE bCmd) {
         if (!fgFlashCmd(FLASH_CMD_ERASE_SETUP) || !fgFlashErsCmd(dAddr, bCmd)) {
             return 0;
         }
-        if (fgErased(dAddr)) {
+        if (fgErased(dAddr, kSectorEraseLimitMicros)) {
             return 1;
         }
-        if (bRtyCnt == kEraseRetries) {
+        // A chip that did not finish within the bound will not finish on another try.
+        if (bRtyCnt == kEraseRetries || _fgChipStuck) {
             return 0;
         }
     }

@@ -30,7 +30,8 @@ void StartAttempt(DWORD dAddr1) {
     _wSecSum = 0;
 }
 
-// Polls until bit 6 stops toggling; 0 when it still toggles after the bound.
+// Polls until bit 6 stops toggling; 0 when it still toggles after the bound, which marks the
+// chip as one that will not finish.
 BYTE fgProgramToggleWait(BYTE bCur, BYTE bA16) {
     const std::uint64_t qwStart = NowMicros();
     for (;;) {
@@ -40,6 +41,7 @@ BYTE fgProgramToggleWait(BYTE bCur, BYTE bA16) {
             return 1;
         }
         if (NowMicros() - qwStart > kProgramToggleLimitMicros) {
+            _fgChipStuck = 1;
             return 0;
         }
     }

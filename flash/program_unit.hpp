@@ -3,13 +3,11 @@
 
 #include <cstdint>
 
+#include "flash/operation_bounds.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
 
-// The longest one byte program may keep the toggle bit going: datasheets give tens of
-// microseconds, so 20 ms means the chip has stopped answering.
-inline constexpr std::uint64_t kProgramToggleLimitMicros = 20'000;
 // Polls of a page's last byte before the page write counts as not settled.
 inline constexpr WORD kPageSettlePolls = 1000;
 

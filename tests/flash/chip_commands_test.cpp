@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/flash_access.hpp"
+#include "flash/operation_bounds.hpp"
 #include "tests/flash/flash_bus_fixture.hpp"
 
 namespace km7::test {
@@ -48,12 +51,13 @@ TEST_F(ChipCommands, ToggleWaitEndsWhenBit6Agrees) {
     // Discarded, then 0x40 / 0x00 / 0x40 toggle; 0xFF agrees with 0x40 on bit 6 alone.
     bus.Script(0x1F3, {0x00, 0x40, 0x00, 0x40, 0xFF});
     flashByte = 0x00;
-    ASSERT_EQ(fgWaitToggle(), 1);
+    ASSERT_EQ(fgWaitToggle(kSectorEraseLimitMicros), 1);
+    EXPECT_EQ(_fgChipStuck, 0);
     EXPECT_EQ(Trace(), ReadCycles(0, 0x00) + ReadCycles(0, 0x40) + ReadCycles(0, 0x00) +
                            ReadCycles(0, 0x40) + ReadCycles(0, 0xFF));
 }
 
-TEST_F(ChipCommands, ToggleWaitThatNeverEndsGivesUpAfterItsBound) {
+TEST_F(ChipCommands, ToggleWaitThatNeverEndsGivesUpAfterItsBoundAndMarksTheChipStuck) {
     BYTE toggling = 0x00;
     bus.SetResponder([&](WORD port, bool) -> WORD {
         if (port == 0x1F7) {
@@ -63,11 +67,11 @@ TEST_F(ChipCommands, ToggleWaitThatNeverEndsGivesUpAfterItsBound) {
         toggling ^= 0x40;
         return toggling;
     });
-    EXPECT_EQ(fgWaitToggle(), 0);
-    EXPECT_GT(clock.NowMicros(), kEraseToggleLimitMicros);
-    EXPECT_LE(clock.NowMicros(), kEraseToggleLimitMicros + 2000);
-    // Well beyond the slowest chip erase of any chip in the table.
-    EXPECT_GE(kEraseToggleLimitMicros, 60'000'000u);
+    const std::uint64_t bound = 5'000'000;
+    EXPECT_EQ(fgWaitToggle(bound), 0);
+    EXPECT_GT(clock.NowMicros(), bound);
+    EXPECT_LE(clock.NowMicros(), bound + 2000);
+    EXPECT_EQ(_fgChipStuck, 1);
 }
 
 TEST_F(ChipCommands, Row18RefusedByItsThirdConfirmationByte) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "driver/globals.hpp"
@@ -172,10 +173,10 @@ TEST_F(ProgramSim, EraseThatFailsElevenTimesFails) {
 // the outcome is the same as with fast cycles.
 class StuckToggle : public ProgramSim {
 protected:
-    void StartStuck() {
+    void StartStuck(int row = 10) {
         ResetFlashState();
         sim::SimConfig config;
-        config.chip.row = 10;
+        config.chip.row = row;
         config.cycleMicros = 1000;
         // Every erase and byte program of the test sticks, eleven attempts included.
         config.faults.push_back({sim::FaultKind::kToggleStuck, 1000});
@@ -184,14 +185,30 @@ protected:
     }
 };
 
-TEST_F(StuckToggle, EraseGivesUpAfterElevenBoundedWaits) {
-    StartStuck();
+struct StuckErase {
+    int row;
+    std::uint64_t bound;
+};
+
+class StuckEraseOfEachKind : public StuckToggle,
+                             public ::testing::WithParamInterface<StuckErase> {};
+
+// Row 10 erases its 4 KB sectors one by one; row 58, a 64 KB chip under one window, is erased
+// whole. The first wait that runs past the operation's bound ends the erase: no second try.
+TEST_P(StuckEraseOfEachKind, EraseGivesUpAtTheFirstWaitPastItsBound) {
+    StartStuck(GetParam().row);
     const std::uint64_t start = simulator->VirtualMicros();
     EXPECT_EQ(fgEraseFlash(), 0);
     const std::uint64_t spent = simulator->VirtualMicros() - start;
-    EXPECT_GE(spent, 11 * kEraseToggleLimitMicros);
-    EXPECT_LT(spent, 12 * kEraseToggleLimitMicros);
+    EXPECT_GE(spent, GetParam().bound);
+    EXPECT_LT(spent, GetParam().bound + 1'000'000);
+    EXPECT_EQ(_fgChipStuck, 1);
+    EXPECT_EQ(simulator->FaultHits(sim::FaultKind::kToggleStuck), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(SectorAndChip, StuckEraseOfEachKind,
+                         ::testing::Values(StuckErase{10, kSectorEraseLimitMicros},
+                                           StuckErase{58, kChipEraseLimitMicros}));
 
 TEST_F(StuckToggle, ByteProgramGivesUpAfterItsBound) {
     StartStuck();
@@ -203,6 +220,7 @@ TEST_F(StuckToggle, ByteProgramGivesUpAfterItsBound) {
     const std::uint64_t spent = simulator->VirtualMicros() - start;
     EXPECT_GE(spent, kProgramToggleLimitMicros);
     EXPECT_LT(spent, kProgramToggleLimitMicros + 200'000);
+    EXPECT_EQ(_fgChipStuck, 1);
 }
 
 }  // namespace

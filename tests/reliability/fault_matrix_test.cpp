@@ -183,12 +183,31 @@ const FaultCase kCases[] = {
      .flash = FlashAfter::kWindows,
      .hits = {121},
      .row = 13},
-    // The first sector erase never settles: the bounded toggle wait gives up, the erase is
-    // tried again.
-    {.name = "toggle_stuck_on_erase", .faults = {"toggle-stuck"}, .status = 0},
-    // The sixteen sector erases of the window pass; the first byte program never settles, the
-    // write unit fails and the image starts again.
-    {.name = "toggle_stuck_on_program", .faults = {"toggle-stuck=1@16"}, .status = 0},
+    // The first sector erase never settles: a chip that runs past the bound of a sector erase
+    // will not finish, and the update ends with the erase error at once, the flash untouched.
+    {.name = "toggle_stuck_on_erase",
+     .faults = {"toggle-stuck"},
+     .status = 246,
+     .message = kEraseFailed,
+     .flash = FlashAfter::kWindows,
+     .hits = {1}},
+    // The sixteen sector erases of the window pass; the first byte program never settles
+    // within the bound of a byte program: the write error at once, the window erased.
+    {.name = "toggle_stuck_on_program",
+     .faults = {"toggle-stuck=1@16"},
+     .status = 247,
+     .message = kWriteFailed,
+     .flash = FlashAfter::kWindowZeroErased,
+     .hits = {1}},
+    // Every erase sticks, on a chip erased whole: one chip-erase bound, well within ten
+    // minutes, and no restart.
+    {.name = "toggle_stuck_on_every_chip_erase",
+     .faults = {"toggle-stuck=121"},
+     .status = 246,
+     .message = kEraseFailed,
+     .flash = FlashAfter::kWindows,
+     .hits = {1},
+     .row = 58},
     // The drive's own slot stays busy: the scan ends at the primary master without an answer.
     {.name = "busy_drive_scanned",
      .faults = {"busy=1"},
@@ -339,15 +358,21 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrixTest, ::testing::ValuesIn(kCases),
 using MidImageFaultTest = FaultRunTest;
 
 // Erases and programs of the first four windows pass, and the first byte program of the fifth
-// never settles: the whole image again, and the update finishes.
-TEST_F(MidImageFaultTest, ToggleStuckInTheFifthWindowRestartsTheImage) {
+// never settles: a chip that will not finish a byte program ends the update with the write
+// error, four windows written and the fifth erased.
+TEST_F(MidImageFaultTest, ToggleStuckInTheFifthWindowEndsWithTheWriteError) {
     TestImage image = DriveImage(8);
     const int passing = 5 * 16 + ProgramsIn(image, 4);
+    std::vector<BYTE> expected = WindowsOver(
+        TestImage(static_cast<int>(sim::ChipSize(sim::ChipConfig{}) / kWindowBytes), 77).Bytes(),
+        image.Bytes(), 4);
+    std::fill_n(expected.begin() + 4 * kWindowBytes, kWindowBytes, BYTE{0xFF});
     RunCase({.name = "toggle",
              .faults = {"toggle-stuck=1@" + std::to_string(passing)},
-             .status = 0,
+             .status = 247,
+             .message = kWriteFailed,
              .windows = 8},
-            image);
+            image, &expected);
 }
 
 // Eleven failed erases of the sixth window's first sector: one restart.

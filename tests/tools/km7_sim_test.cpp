@@ -108,5 +108,31 @@ TEST(Km7SimRun, TheProgramsOwnStatusesPassThrough) {
     EXPECT_EQ(wrongGuard.status, 252) << "--guard sets both sides";
 }
 
+// The virtual microseconds a report gives; 0 when it gives none.
+unsigned long long VirtualMicros(const std::string& report) {
+    const std::string key = "virtual_us=";
+    const std::size_t at = report.find(key);
+    return at == std::string::npos ? 0 : std::stoull(report.substr(at + key.size()));
+}
+
+// A chip whose toggle bit never settles after any erase: the default chip's sector erase and a
+// 64 KB chip erased whole both end with the erase error within ten minutes of virtual time.
+TEST(Km7SimRun, AChipThatNeverFinishesAnEraseEndsWithinTenMinutes) {
+    TestImage image(1, 5);
+    image.PlaceIdentity(0x300, Identity{});
+    std::string base = TempPath("fw");
+    image.WriteBinary(base + ".KBN");
+    for (const char* chip : {"10", "58"}) {
+        std::string report = TempPath("report.txt");
+        ToolRun run = RunTool("km7-sim", {"--chip", chip, "--fault", "toggle-stuck=121", "--report",
+                                          report, base, "b"});
+        EXPECT_EQ(run.status, 246) << chip << " " << run.err;
+        EXPECT_NE(run.out.find("fail to erase flash!"), std::string::npos) << run.out;
+        const unsigned long long spent = VirtualMicros(ReadFileBytes(report));
+        EXPECT_GT(spent, 0u) << chip;
+        EXPECT_LT(spent, 600'000'000u) << chip;
+    }
+}
+
 }  // namespace
 }  // namespace km7::test
