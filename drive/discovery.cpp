@@ -1,6 +1,7 @@
 #include "drive/discovery.hpp"
 
 #include <cctype>
+#include <cstdio>
 
 #include "drive/atapi.hpp"
 #include "drive/taskfile.hpp"
@@ -10,6 +11,7 @@
 #include "driver/screen.hpp"
 #include "image/identity.hpp"
 #include "platform/clock.hpp"
+#include "platform/exit.hpp"
 #include "platform/ports.hpp"
 
 namespace km7 {
@@ -45,6 +47,8 @@ constexpr BYTE kStopRetries = 2;
 constexpr WORD kStopRetryDelayMs = 20;
 constexpr WORD kUpgradeSettleMs = 1000;
 constexpr BYTE kFlashEntryKey = 0x2A;
+// What a packet device leaves in the cylinder registers after its reset.
+constexpr BYTE kPacketSignatureLow = 0x14, kPacketSignatureHigh = 0xEB;
 
 const char* Text(const BYTE* pbString) { return reinterpret_cast<const char*>(pbString); }
 
@@ -69,10 +73,44 @@ BYTE fgModelAccepted() {
 // A drive at the forced position that names a model not accepted ends the program here.
 void TryForcedPosition() {
     AtapiSoftRst();
-    // A drive that does not answer may be in flash mode already: the status check decides.
-    if (iInquiry() == 0 && !fgModelAccepted()) {
+    const int iResult = iInquiry();
+    if (iResult == 0 && !fgModelAccepted()) {
         ErrMsg(ERR_MODEL);
     }
+    // A device that does not answer may be the drive in flash mode already, or a disk, or
+    // nothing: until it shows which, no vendor command goes to it.
+    if (iResult != 0) {
+        _fgIsDrive = 0;
+    }
+}
+
+const char* pcPositionName() {
+    for (const DrivePosition& position : kScanOrder) {
+        if (position.wPort == _wPort && position.bMSSel == _bMSSel) {
+            return position.pcName;
+        }
+    }
+    return "the forced position";
+}
+
+// After its reset a packet device carries the signature; a disk, an empty slot or a floating
+// bus does not. Told on standard error, after the screen, when nothing there is the drive.
+BYTE fgPacketSignature() {
+    const BYTE bLow = inportb(_wPort + REG_CYL_LOW);
+    const BYTE bHigh = inportb(_wPort + REG_CYL_HIGH);
+    if (bLow == kPacketSignatureLow && bHigh == kPacketSignatureHigh) {
+        return 1;
+    }
+    char pcText[512];
+    std::snprintf(pcText, sizeof pcText,
+                  "km7: no drive answered at %s (ports %03X-%03X): the device there gave no "
+                  "INQUIRY answer, does not read the flash-mode status 70 and carries no packet "
+                  "signature after its reset (%02X %02X at +4 and +5, not 14 EB), so no vendor "
+                  "command was sent to it. Check the position, or leave it out to let km7 "
+                  "search (see docs/hardware.md).\n",
+                  pcPositionName(), _wPort, _wPort + 7, bLow, bHigh);
+    AddExitNotice(pcText);
+    return 0;
 }
 
 // 0 an accepted drive was found and shown; -2 the primary master has a model not accepted.
@@ -113,14 +151,22 @@ BYTE fgLeftFlashMode() {
     if (inportb(_wPort + REG_STATUS) != STS_FLASH_READY) {
         return 1;
     }
+    _fgIsDrive = 1;  // only the drive reads the flash-mode status
     fgResetIDE();
     return inportb(_wPort + REG_STATUS) != STS_FLASH_READY;
 }
 
-// Stop the disc (a drive that ends the stop with ERR is asked twice more), then the
+// After the reset, a device that has not shown it is the drive must carry the packet
+// signature; then stop the disc (a drive that ends the stop with ERR is asked twice more), the
 // upgrade packet, the pause the drive needs to prepare, and the entry command.
 BYTE fgEnterFlashMode() {
     AtapiSoftRst();
+    if (!_fgIsDrive) {
+        if (!fgPacketSignature()) {
+            return 0;
+        }
+        _fgIsDrive = 1;
+    }
     iTestUnitReady();
     BYTE bRtyCnt = 0;
     int iResult = iStopUnit();

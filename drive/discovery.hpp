@@ -9,7 +9,9 @@ extern const BYTE zelmodel[17];  // "TRX-7310K       "
 extern const BYTE zelecg[17];    // "7310K           "
 
 // 1 the drive is in flash mode; -1 it still reads 0x70 after the leave command; -2 the last
-// scanned position answered with a model not accepted, or flash mode never came.
+// scanned position answered with a model not accepted, a forced position holds no drive (no
+// INQUIRY answer, no flash-mode status, no packet signature after its reset), or flash mode
+// never came.
 int iInitIDE();
 // The flash-mode entry command (0x2A to sector number, 0x80 to command) and the wait for the
 // ready status; after a valid upgrade packet, or again to a drive already in flash mode.

@@ -14,6 +14,7 @@ BYTE _bFileCnt = 1;
 char* _ppcFName[kFileNameCount] = {};
 KFILE* _fIn = nullptr;
 BYTE* _ppbWBuf[kBankCount] = {};
+BYTE _fgIsDrive = 1;
 
 void ResetDriverState() {
     _dStartAddr = 0;
@@ -23,6 +24,7 @@ void ResetDriverState() {
     _bMSSel = 0xA0;
     _force = 0;
     _bFileCnt = 1;
+    _fgIsDrive = 1;
     for (char*& pcName : _ppcFName) {
         pcName = nullptr;
     }

@@ -21,6 +21,10 @@ extern BYTE _bFileCnt;     // image files, and 64 KB windows one erase covers: 1
 extern char* _ppcFName[kFileNameCount];  // image file names; entry 0 from the first argument
 extern KFILE* _fIn;                      // the open image file, or empty
 extern BYTE* _ppbWBuf[kBankCount];       // the image banks; entries 2 and 3 stay empty
+// 0 while the device at _wPort / _bMSSel has not shown that it is the drive (a forced position
+// that gave no INQUIRY answer): no vendor command may go to it, since to an ATA disk the
+// drive's flash-mode commands are the disk maker's own opcodes. 1 otherwise.
+extern BYTE _fgIsDrive;
 
 // Every global of this folder back to its start value (between in-process runs).
 void ResetDriverState();

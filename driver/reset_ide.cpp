@@ -7,7 +7,11 @@ namespace km7 {
 
 BYTE fgResetIDE() {
     // Sector count, features, command: the drive's way out of flash mode. No drive select,
-    // no wait and no check: it is sent on every way out, also to a drive that never entered.
+    // no wait and no check: it is sent on every way out, also to a drive that never entered,
+    // but never to a device that has not shown it is the drive.
+    if (!_fgIsDrive) {
+        return 1;
+    }
     outportb(_wPort + 2, 0x88);
     outportb(_wPort + 1, 0x03);
     outportb(_wPort + 7, 0x81);

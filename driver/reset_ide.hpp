@@ -5,7 +5,8 @@
 
 namespace km7 {
 
-// 0x88 to sector count, 0x03 to features, 0x81 to command, one status read. Always 1.
+// 0x88 to sector count, 0x03 to features, 0x81 to command, one status read; nothing while
+// _fgIsDrive is 0. Always 1.
 BYTE fgResetIDE();
 
 }  // namespace km7

@@ -18,6 +18,10 @@ void ThrowingExitHandler(int status) { throw ProgramExited{status}; }
 
 void AddExitAction(std::function<void(int status)> action) { actions.push_back(std::move(action)); }
 
+void AddExitNotice(std::string text) {
+    AddExitAction([text = std::move(text)](int) { std::fputs(text.c_str(), stderr); });
+}
+
 void ClearExitActions() { actions.clear(); }
 
 void ProgramExit(int status) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace km7 {
 
@@ -22,6 +23,8 @@ void SetExitHandler(ExitHandler handler);
 void ThrowingExitHandler(int status);
 
 void AddExitAction(std::function<void(int status)> action);
+// `text` on standard error at exit, after the actions added before it (the terminal is back).
+void AddExitNotice(std::string text);
 void ClearExitActions();
 
 [[noreturn]] void ProgramExit(int status);

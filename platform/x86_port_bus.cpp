@@ -49,8 +49,8 @@ std::string Cause(int error) {
 }
 
 [[noreturn]] void EndWithoutPortAccess(std::string message) {
-    // An exit action, so that it is printed after the terminal is back to normal.
-    AddExitAction([message = std::move(message)](int) { std::fputs(message.c_str(), stderr); });
+    // Printed at exit, after the terminal is back to normal.
+    AddExitNotice(std::move(message));
     ProgramExit(kNoPortAccessStatus);
 }
 

@@ -37,7 +37,11 @@ void PutField(std::array<BYTE, N>& data, std::size_t offset, const std::string& 
 
 AtapiDrive::AtapiDrive(SimContext& context, const DriveConfig& config, WORD guardWord,
                        FlashChip& chip)
-    : context_(context), decoder_(context, registers_, chip), chip_(chip), guardWord_(guardWord) {
+    : context_(context),
+      decoder_(context, registers_, chip),
+      chip_(chip),
+      guardWord_(guardWord),
+      ataDisk_(config.ataDisk) {
     // Standard INQUIRY data of a CD/DVD unit with removable media; the date sits in the
     // vendor-specific area.
     constexpr std::array<BYTE, 8> kHeader{0x05, 0x80, 0x00, 0x31, 0x5B, 0x00, 0x00, 0x00};
@@ -48,6 +52,14 @@ AtapiDrive::AtapiDrive(SimContext& context, const DriveConfig& config, WORD guar
     PutField(inquiry_, 32, identity.revision, 4);
     PutField(inquiry_, 36, "", 8);
     PutField(inquiry_, 44, identity.date, 10);
+    if (ataDisk_) {
+        // The ATA signature after power-on (sector count and number 1, cylinder 0x0000), and
+        // a disk ready for commands.
+        registers_[kSectorCount] = 0x01;
+        registers_[kSectorNumber] = 0x01;
+        interruptReason_ = 0x01;
+        idleStatus_ = kStatusReady;
+    }
 }
 
 void AtapiDrive::StartInFlashMode() {
@@ -164,7 +176,16 @@ void AtapiDrive::Finish(Then then) {
     }
 }
 
+void AtapiDrive::DiskCommand(BYTE command) {
+    diskCommands_.push_back(command);
+    Complete(kStatusError, kAbort);
+}
+
 void AtapiDrive::Command(BYTE command) {
+    if (ataDisk_) {
+        DiskCommand(command);
+        return;
+    }
     if (command == kDeviceReset) {
         armed_ = false;
         packetBytes_ = 0;

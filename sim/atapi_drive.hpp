@@ -1,10 +1,13 @@
 // The ATAPI drive in one slot of a channel: task-file registers, DEVICE RESET, the PACKET
 // protocol with INQUIRY, TEST UNIT READY, START STOP UNIT and the vendor upgrade packet, and
-// the flash mode that the upgrade packet prepares, with the flash chip behind it.
+// the flash mode that the upgrade packet prepares, with the flash chip behind it. Configured
+// as an ATA disk, the slot holds a hard disk instead: the same registers, but no command of
+// the program is one it takes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sim/flash_chip.hpp"
 #include "sim/flash_mode_decoder.hpp"
@@ -95,6 +98,8 @@ public:
     FlashChip& Chip() { return chip_; }
     // The port cycle on which the drive last entered flash mode; 0 if never.
     std::uint64_t FlashEntryCycle() const { return flashEntryCycle_; }
+    // An ATA disk: every command it got.
+    const std::vector<BYTE>& DiskCommands() const { return diskCommands_; }
 
 private:
     enum class Phase : BYTE { kIdle, kBusy, kPacket, kDataIn };
@@ -145,6 +150,7 @@ private:
     // Commands are rare beside register cycles: kept out of the register path.
     [[gnu::noinline]] void Command(BYTE command);
     [[gnu::noinline]] void FlashModeCommand(BYTE command);
+    void DiskCommand(BYTE command);
     void ExecutePacket();
     void FailAfter(std::uint64_t micros, BYTE senseKey);
     void OfferBlock();
@@ -187,6 +193,9 @@ private:
     bool armed_ = false;  // a valid upgrade packet has prepared flash mode
     std::uint64_t upgradeAt_ = 0;
     std::uint64_t flashEntryCycle_ = 0;
+
+    const bool ataDisk_;
+    std::vector<BYTE> diskCommands_;
 };
 
 }  // namespace km7::sim

@@ -68,7 +68,7 @@ Simulator::State::State(SimConfig simConfig)
         const int position = driveConfig.position;
         byPosition[static_cast<std::size_t>(position)] = drive;
         channels[static_cast<std::size_t>((position - 1) / 2)].Attach((position - 1) % 2, drive);
-        if (context.faults.Configured(FaultKind::kInFlashMode)) {
+        if (context.faults.Configured(FaultKind::kInFlashMode) && !driveConfig.ataDisk) {
             drive->StartInFlashMode();
             context.faults.Hit(FaultKind::kInFlashMode);
         }
@@ -227,6 +227,11 @@ std::span<const BYTE> Simulator::Flash() const {
 std::span<const BYTE> Simulator::Flash(int position) const {
     AtapiDrive* drive = state_->DriveAt(position);
     return drive != nullptr ? drive->Chip().Contents() : std::span<const BYTE>{};
+}
+
+std::vector<BYTE> Simulator::DiskCommands(int position) const {
+    AtapiDrive* drive = state_->DriveAt(position);
+    return drive != nullptr ? drive->DiskCommands() : std::vector<BYTE>{};
 }
 
 bool Simulator::InFlashMode(int position) const {

@@ -32,6 +32,10 @@ struct DriveIdentity {
 struct DriveConfig {
     int position = 1;  // 1 primary master, 2 primary slave, 3 secondary master, 4 secondary slave
     DriveIdentity identity;
+    // An ATA hard disk instead of the drive: no PACKET feature set, the ATA signature 0x00/0x00
+    // in the cylinder registers, and every command it gets recorded and aborted, since the
+    // program has no business with a disk.
+    bool ataDisk = false;
 };
 
 struct ChipConfig {
@@ -119,6 +123,8 @@ public:
     std::span<const BYTE> Flash() const;
     // The chip of the drive at `position`; empty when no drive is there.
     std::span<const BYTE> Flash(int position) const;
+    // The commands the ATA disk at `position` got, in order; empty for any other slot.
+    std::vector<BYTE> DiskCommands(int position) const;
     // Whether the drive at `position` is in flash mode now.
     bool InFlashMode(int position = 1) const;
     const std::vector<Violation>& Violations() const;

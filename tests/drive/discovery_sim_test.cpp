@@ -9,9 +9,11 @@
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
 #include "drive/guard_word.hpp"
+#include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
+#include "platform/exit.hpp"
 #include "platform/heap.hpp"
 #include "platform/ports.hpp"
 #include "sim/simulator.hpp"
@@ -46,6 +48,14 @@ struct Forced {
 };
 constexpr Forced kForcedPrimaryMaster{1, 0x1F0, 0xA0};
 constexpr Forced kForcedPrimarySlave{2, 0x1F0, 0xB0};
+constexpr Forced kForcedSecondaryMaster{3, 0x170, 0xA0};
+
+DriveConfig Disk(int position) {
+    DriveConfig disk;
+    disk.position = position;
+    disk.ataDisk = true;
+    return disk;
+}
 
 class DiscoverySimTest : public ::testing::Test {
 protected:
@@ -58,6 +68,7 @@ protected:
         SetGuardWord(sim::kDefaultGuardWord);
     }
     void TearDown() override {
+        ClearExitActions();
         ResetDriverState();
         ResetDriveState();
     }
@@ -76,6 +87,33 @@ protected:
         if (!exitStatus_) {
             statusAfter_ = inportb(_wPort + 7);
         }
+    }
+
+    // Discovery and the write command's answer to -2, the error exit with "check the IDE port",
+    // on a simulator that keeps its trace.
+    void DiscoverToTheErrorExit(SimConfig config, Forced forced) {
+        _force = 1;
+        _bMode = forced.mode;
+        _wPort = forced.port;
+        _bMSSel = forced.select;
+        config.recordTrace = true;
+        sim_.emplace(std::move(config));
+        sim::InstallSimulator installed(*sim_);
+        exitStatus_ = RunToExit([this] {
+            result_ = iInitIDE();
+            if (result_ == -2) {
+                ErrMsg(ERR_IDE_CHECK);
+            }
+        });
+    }
+    // Byte writes of `value` to a command register, on either channel.
+    int CommandWrites(BYTE value) const {
+        int count = 0;
+        for (const TraceEvent& event : sim_->Trace()) {
+            count += event.kind == TraceKind::kWrite8 &&
+                     (event.port == 0x1F7 || event.port == 0x177) && event.value == value;
+        }
+        return count;
     }
 
     void ExpectNoViolation() const {
@@ -162,20 +200,99 @@ TEST_F(DiscoverySimTest, ForcedPositionWithAnotherModelIsUnsuitable) {
     ExpectNoViolation();
 }
 
-// An accepted drive elsewhere is never looked at: only the forced position counts.
-TEST_F(DiscoverySimTest, ForcedEmptyPositionGoesOnToAnEntryThatNeverComes) {
+// An accepted drive elsewhere is never looked at: only the forced position counts. Nothing
+// there carries the packet signature after the reset, so nothing vendor-specific is sent.
+TEST_F(DiscoverySimTest, ForcedEmptyPositionEndsBeforeAnyVendorCommand) {
     SimConfig config;
     config.drives = {Drive(3)};
     Discover(config, kForcedPrimaryMaster);
 
     ASSERT_FALSE(exitStatus_);
     EXPECT_EQ(result_, -2);
+    EXPECT_EQ(_fgIsDrive, 0);
     EXPECT_FALSE(sim_->InFlashMode(3));
     // The identity the program started with, and "1st" from the wait that ran out.
     EXPECT_EQ(Text(26, 11, 11), "KARVOLIN   ");
     EXPECT_EQ(Text(26, 12, 16), "RW/DVD TRX-7310K");
     EXPECT_EQ(Text(13, 15, 4), "1st ");
     EXPECT_EQ(Text(13, 16, 10), "          ");
+}
+
+struct NotTheDriveCase {
+    const char* name;
+    const char* positionName;
+    std::vector<DriveConfig> devices;
+    Forced forced;
+    std::vector<BYTE> diskCommands;  // what the disk at the forced position got
+};
+
+void PrintTo(const NotTheDriveCase& c, std::ostream* os) { *os << c.name; }
+
+class NotTheDriveTest : public DiscoverySimTest,
+                        public ::testing::WithParamInterface<NotTheDriveCase> {};
+
+// A hard disk, or nothing, at a mistyped forced position: DEVICE RESET and PACKET are
+// aborted, the status is not 0x70 and the cylinder registers hold what the program wrote
+// there, not 14 EB: discovery gives -2, the error exit shows "check the IDE port", and no
+// vendor command (entry 0x80, leave 0x81, upgrade packet) reaches any device.
+TEST_P(NotTheDriveTest, EndsWithCheckThePortAndNoVendorCommand) {
+    const NotTheDriveCase& c = GetParam();
+    SimConfig config;
+    config.drives = c.devices;
+    ::testing::internal::CaptureStderr();
+    DiscoverToTheErrorExit(config, c.forced);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(result_, -2);
+    EXPECT_EQ(exitStatus_, 254);
+    EXPECT_EQ(Text(22, 22, 45), "fail to initial IDE port, check the IDE port!");
+    EXPECT_EQ(CommandWrites(0x80), 0);
+    EXPECT_EQ(CommandWrites(0x81), 0);
+    EXPECT_EQ(sim_->DiskCommands(c.forced.mode), c.diskCommands);
+    EXPECT_NE(err.find(std::string("no drive answered at ") + c.positionName), std::string::npos)
+        << err;
+    for (int position = 1; position <= 4; ++position) {
+        EXPECT_FALSE(sim_->InFlashMode(position));
+    }
+    ExpectNoViolation();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, NotTheDriveTest,
+    ::testing::Values(
+        // Reset, the INQUIRY's PACKET, and the reset before the entry: then the signature check.
+        NotTheDriveCase{"disk_at_primary_master",
+                        "PRIMARY MASTER",
+                        {Disk(1), Drive(3)},
+                        kForcedPrimaryMaster,
+                        {0x08, 0xA0, 0x08}},
+        NotTheDriveCase{"disk_at_secondary_master_drive_at_primary",
+                        "SECONDARY MASTER",
+                        {Disk(3), Drive(1)},
+                        kForcedSecondaryMaster,
+                        {0x08, 0xA0, 0x08}},
+        NotTheDriveCase{
+            "empty_secondary_master", "SECONDARY MASTER", {Drive(1)}, kForcedSecondaryMaster, {}}),
+    [](const ::testing::TestParamInfo<NotTheDriveCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// The recovery path stays: a drive left in flash mode reads 0x70, which only the drive does;
+// it is taken out with the leave command and entered again as described.
+TEST_F(DiscoverySimTest, ForcedDriveLeftInFlashModeIsStillTakenOutAndEnteredAgain) {
+    SimConfig config;
+    config.faults = {Fault{FaultKind::kInFlashMode}};
+    config.drives = {Drive(3)};
+    config.recordTrace = true;
+    Discover(config, kForcedSecondaryMaster);
+
+    ASSERT_FALSE(exitStatus_);
+    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(_fgIsDrive, 1);
+    EXPECT_TRUE(sim_->InFlashMode(3));
+    EXPECT_EQ(CommandWrites(0x81), 1);
+    EXPECT_EQ(CommandWrites(0x80), 1);
+    ExpectNoViolation();
 }
 
 TEST_F(DiscoverySimTest, ScanEndingAtASilentPrimaryMasterIsUnsuitable) {

@@ -40,6 +40,7 @@ struct FaultCase {
     FlashAfter flash = FlashAfter::kImage;
     int written = 0;                 // windows, for kWindows
     bool inFlashMode = false;        // the drive at the end
+    bool leaveSent = true;           // false: the forced device never showed it is the drive
     std::vector<int> hits = {};      // how often each fault struck; empty: each at least once
     const char* position = nullptr;  // a forced position on the command line
     int windows = 1;
@@ -117,7 +118,7 @@ protected:
             image.WriteBinary(base + ".KBN");
             args.push_back("b");
         }
-        const int status = Run(config, args);
+        const int status = Run(config, args, 0x1F0, c.leaveSent);
 
         ExpectEnding(status, c.status, c.message, image.Checksum());
         EXPECT_EQ(Sim().InFlashMode(1), c.inFlashMode);
@@ -214,12 +215,14 @@ const FaultCase kCases[] = {
      .status = 241,
      .message = kModel,
      .flash = FlashAfter::kWindows},
-    // Forced, the silent drive is tried anyway; it never shows the flash-mode status.
+    // Forced, the silent drive is tried anyway; it shows neither the flash-mode status nor the
+    // packet signature, so it gets no vendor command.
     {.name = "busy_drive_forced",
      .faults = {"busy=1"},
      .status = 254,
      .message = kCheckPort,
      .flash = FlashAfter::kWindows,
+     .leaveSent = false,
      .position = "1"},
     {.name = "busy_secondary_master", .faults = {"busy=3"}, .status = 0},
     {.name = "busy_primary_slave", .faults = {"busy=2"}, .status = 0},
@@ -284,13 +287,15 @@ const FaultCase kCases[] = {
      .message = kCheckPort,
      .flash = FlashAfter::kWindows,
      .position = "1"},
-    // A busy slot takes no command, the leave command neither.
+    // A busy slot reads 0xFF: neither the flash-mode status nor the packet signature, so it
+    // gets no vendor command, and it stays in flash mode.
     {.name = "in_flash_mode_and_busy_forced",
      .faults = {"in-flash-mode", "busy=1"},
      .status = 254,
      .message = kCheckPort,
      .flash = FlashAfter::kWindows,
      .inFlashMode = true,
+     .leaveSent = false,
      .position = "1"},
     {.name = "stop_error_three_times_in_flash_mode_forced",
      .faults = {"in-flash-mode", "stop-error=3"},

@@ -36,6 +36,22 @@ void ExpectLeaveCommandLast(const std::deque<TraceEvent>& last, WORD base) {
     EXPECT_EQ(seen[3].substr(0, 7), status);
 }
 
+// A device at a forced position that never showed it is the drive gets no vendor command:
+// the run ends with the reads of the packet signature that it did not carry.
+void ExpectSignatureCheckLast(const std::deque<TraceEvent>& last, WORD base) {
+    std::vector<std::string> seen;
+    for (const TraceEvent& event : last) {
+        seen.push_back(FormatTraceEvent(event).substr(0, 7));
+    }
+    char low[16];
+    char high[16];
+    std::snprintf(low, sizeof low, "R8 %03X ", base + 4);
+    std::snprintf(high, sizeof high, "R8 %03X ", base + 5);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2], low);
+    EXPECT_EQ(seen[3], high);
+}
+
 std::string Trimmed(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -51,7 +67,7 @@ void JudgedUpdateTest::TearDown() {
 }
 
 int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>& args,
-                          WORD leaveBase) {
+                          WORD leaveBase, bool leaveSent) {
     sim_ = std::make_unique<sim::Simulator>(std::move(config));
     SetGuardWord(sim::kDefaultGuardWord);
     std::vector<std::string> storage{"km7"};
@@ -73,7 +89,11 @@ int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
     }
 
     EXPECT_TRUE(status.has_value()) << "the program returned instead of ending";
-    ExpectLeaveCommandLast(tail.Last(), leaveBase);
+    if (leaveSent) {
+        ExpectLeaveCommandLast(tail.Last(), leaveBase);
+    } else {
+        ExpectSignatureCheckLast(tail.Last(), leaveBase);
+    }
     EXPECT_EQ(_fIn, nullptr);
     EXPECT_EQ(OpenFileCount(), filesBefore) << "the image file was left open";
     for (BYTE* bank : _ppbWBuf) {

@@ -23,9 +23,11 @@ protected:
     void TearDown() override;
 
     // Runs "km7 ARGS..." on a simulator built from `config` and checks the tidy end, with the
-    // leave-flash-mode command on the channel at `leaveBase`. The exit status, or -1 when the
-    // program returned instead of ending.
-    int Run(sim::SimConfig config, const std::vector<std::string>& args, WORD leaveBase = 0x1F0);
+    // leave-flash-mode command on the channel at `leaveBase`, or, without `leaveSent`, the
+    // packet signature check there and no vendor command after it. The exit status, or -1
+    // when the program returned instead of ending.
+    int Run(sim::SimConfig config, const std::vector<std::string>& args, WORD leaveBase = 0x1F0,
+            bool leaveSent = true);
 
     sim::Simulator& Sim() { return *sim_; }
 
