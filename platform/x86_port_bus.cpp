@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "platform/exit.hpp"
 
@@ -23,18 +25,19 @@ void NativeOutByte(WORD port, BYTE value) { outb(value, port); }
 WORD NativeInWord(WORD port) { return inw(port); }
 void NativeOutWord(WORD port, WORD value) { outw(value, port); }
 
-constexpr PortInstructions kNativeInstructions{ioperm, NativeInByte, NativeOutByte, NativeInWord,
-                                               NativeOutWord};
+bool NativeReadPortTable(std::string* table) {
+    std::ifstream in("/proc/ioports");
+    std::ostringstream text;
+    text << in.rdbuf();
+    *table = text.str();
+    return in.good() || in.eof();
+}
+
+constexpr PortInstructions kNativeInstructions{ioperm,       NativeInByte,  NativeOutByte,
+                                               NativeInWord, NativeOutWord, NativeReadPortTable};
 #endif
 
-bool IsIdePort(WORD port) {
-    for (const PortRange& range : kIdePortRanges) {
-        if (port >= range.first && port - range.first < range.count) {
-            return true;
-        }
-    }
-    return false;
-}
+constexpr WORD kControlOffset = 0x206;
 
 std::string Cause(int error) {
     switch (error) {
@@ -55,6 +58,13 @@ std::string Cause(int error) {
 }
 
 }  // namespace
+
+std::vector<PortRange> IdePortRangesFor(bool forced, WORD base) {
+    if (!forced) {
+        return {std::begin(kIdePortRanges), std::end(kIdePortRanges)};
+    }
+    return {{base, 8}, {static_cast<WORD>(base + kControlOffset), 1}};
+}
 
 const PortInstructions* NativePortInstructions() {
 #ifdef KM7_PORT_INSTRUCTIONS
@@ -78,9 +88,35 @@ std::string NoPortAccessMessage(const PortInstructions* instructions, int error)
            "docs/hardware.md).\n";
 }
 
+bool X86PortBus::InRanges(WORD port) const {
+    for (const PortRange& range : ranges_) {
+        if (port >= range.first && port - range.first < range.count) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void X86PortBus::RefuseAClaimedChannel() {
+    std::string table;
+    if (!instructions_->readPortTable(&table)) {
+        EndWithoutPortAccess(
+            "km7: cannot read /proc/ioports, so km7 cannot tell whether a kernel driver owns "
+            "the IDE channel.\n"
+            "km7: nothing was written to any port. Mount /proc (mount -t proc proc /proc) and "
+            "run km7 again; see docs/hardware.md.\n");
+    }
+    if (std::optional<PortClaim> claim = FindPortClaim(table, ranges_)) {
+        AddExitNotice(ClaimedChannelMessage(*claim));
+        onClaimed_();
+        ProgramExit(kNoPortAccessStatus);  // in case it came back
+    }
+}
+
 const PortInstructions& X86PortBus::Access(WORD port) {
-    if (!IsIdePort(port)) {
-        std::fprintf(stderr, "km7: port %04X is not an IDE port: cycle refused\n", port);
+    if (!InRanges(port)) {
+        std::fprintf(stderr, "km7: port %04X is outside the ports of this run: cycle refused\n",
+                     port);
         std::abort();
     }
     if (granted_) {
@@ -89,7 +125,8 @@ const PortInstructions& X86PortBus::Access(WORD port) {
     if (instructions_ == nullptr) {
         EndWithoutPortAccess(NoPortAccessMessage(nullptr, 0));
     }
-    for (const PortRange& range : kIdePortRanges) {
+    RefuseAClaimedChannel();
+    for (const PortRange& range : ranges_) {
         // The process ends at once on a refusal, and the kernel takes back what it granted.
         if (instructions_->requestAccess(range.first, range.count, 1) != 0) {
             EndWithoutPortAccess(NoPortAccessMessage(instructions_, errno));

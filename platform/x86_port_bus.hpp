@@ -1,20 +1,20 @@
 // The IDE ports of a PC under x86 Linux. Access is asked for at the first port cycle and not
 // before, so that the usage text needs no privileges; the kernel grants exactly the ports the
-// program uses, with ioperm. When it refuses, or when this build has no port instructions at
-// all, not one cycle reaches a port: the program ends with status 254 and says why, once the
-// terminal is back.
+// run needs, with ioperm: one channel's task file and control port for a forced position, both
+// channels for a scan. Before that, the kernel's port table is read: a channel that a driver
+// holds is never asked for. When a driver holds it, when the kernel refuses, or when this
+// build has no port instructions at all, not one cycle reaches a port: the program ends with
+// status 254 and says why, once the terminal is back.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
+#include "platform/ioports.hpp"
 #include "platform/ports.hpp"
 
 namespace km7 {
-
-struct PortRange {
-    WORD first;
-    WORD count;
-};
 
 // Both task files and both alternate status registers: every port the drive link touches.
 inline constexpr PortRange kIdePortRanges[] = {
@@ -23,6 +23,9 @@ inline constexpr PortRange kIdePortRanges[] = {
     {0x170, 8},
     {0x376, 1},
 };
+
+// The ports a run needs: the forced channel at `base` alone, or both for a scan.
+std::vector<PortRange> IdePortRangesFor(bool forced, WORD base);
 
 // The status when the ports cannot be had; the same as "check the IDE port".
 inline constexpr int kNoPortAccessStatus = 254;
@@ -36,6 +39,8 @@ struct PortInstructions {
     void (*outByte)(WORD port, BYTE value);
     WORD (*inWord)(WORD port);
     void (*outWord)(WORD port, WORD value);
+    // The kernel's port table, as /proc/ioports gives it; false when it cannot be read.
+    bool (*readPortTable)(std::string* table);
 };
 
 // ioperm and in/out from <sys/io.h>; null where this build has none (not x86 Linux).
@@ -47,7 +52,11 @@ std::string NoPortAccessMessage(const PortInstructions* instructions, int error)
 
 class X86PortBus final : public PortBus {
 public:
-    explicit X86PortBus(const PortInstructions* instructions) : instructions_(instructions) {}
+    // `onClaimed` ends the program when a driver holds one of `ranges` (the claim is already
+    // told at exit); it must not return.
+    X86PortBus(const PortInstructions* instructions, std::vector<PortRange> ranges,
+               void (*onClaimed)())
+        : instructions_(instructions), ranges_(std::move(ranges)), onClaimed_(onClaimed) {}
 
     BYTE ReadByte(WORD port) override;
     void WriteByte(WORD port, BYTE value) override;
@@ -57,8 +66,12 @@ public:
 private:
     // The instructions, once every range is granted; a port outside the ranges aborts.
     const PortInstructions& Access(WORD port);
+    bool InRanges(WORD port) const;
+    void RefuseAClaimedChannel();
 
     const PortInstructions* instructions_;
+    const std::vector<PortRange> ranges_;
+    void (*const onClaimed_)();
     bool granted_ = false;
 };
 

@@ -1,5 +1,6 @@
-// The x86 port backend over a fake machine: which ports it asks the kernel for and when, one
-// instruction a cycle, and the refusal that ends the run before any cycle reaches a port.
+// The x86 port backend over a fake machine: the kernel's port table it reads first, which ports
+// it asks the kernel for and when, one instruction a cycle, and the refusals that end the run
+// before any cycle reaches a port.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -24,6 +25,8 @@ struct FakeMachine {
     int refusalErrno = EPERM;
     std::vector<TraceEvent> cycles;
     WORD answer = 0;
+    std::string portTable;  // what /proc/ioports would hold
+    bool tableReadable = true;
 };
 
 FakeMachine machine;
@@ -51,7 +54,59 @@ void FakeOutWord(WORD port, WORD value) {
     machine.cycles.push_back({TraceKind::kWrite16, port, value});
 }
 
-constexpr PortInstructions kFake{FakeRequest, FakeInByte, FakeOutByte, FakeInWord, FakeOutWord};
+bool FakeReadPortTable(std::string* table) {
+    *table = machine.portTable;
+    return machine.tableReadable;
+}
+
+constexpr PortInstructions kFake{FakeRequest, FakeInByte,  FakeOutByte,
+                                 FakeInWord,  FakeOutWord, FakeReadPortTable};
+
+// What the program does for a claimed channel: the error exit with "check the IDE port".
+void EndAsTheProgramWould() { ProgramExit(254); }
+
+X86PortBus ScanBus(const PortInstructions* instructions = &kFake) {
+    return X86PortBus(instructions, IdePortRangesFor(false, 0), EndAsTheProgramWould);
+}
+
+// A PC with a PCI IDE controller at 0000:00:01.1, as the kernel lists it with its driver bound
+// to the controller: each channel's reservation, and the driver's entry one level deeper.
+const char kDriverBound[] =
+    "0000-0cf7 : PCI Bus 0000:00\n"
+    "  0000-001f : dma1\n"
+    "  0020-0021 : pic1\n"
+    "  0060-0060 : keyboard\n"
+    "  0170-0177 : 0000:00:01.1\n"
+    "    0170-0177 : ata_piix\n"
+    "  01f0-01f7 : 0000:00:01.1\n"
+    "    01f0-01f7 : ata_piix\n"
+    "  0376-0376 : 0000:00:01.1\n"
+    "    0376-0376 : ata_piix\n"
+    "  03c0-03df : vga+\n"
+    "  03f6-03f6 : 0000:00:01.1\n"
+    "    03f6-03f6 : ata_piix\n"
+    "0cf8-0cff : PCI conf1\n";
+// The same PC once the controller is unbound: the reservations stay, nobody holds them.
+const char kUnbound[] =
+    "0000-0cf7 : PCI Bus 0000:00\n"
+    "  0000-001f : dma1\n"
+    "  0170-0177 : 0000:00:01.1\n"
+    "  01f0-01f7 : 0000:00:01.1\n"
+    "  0376-0376 : 0000:00:01.1\n"
+    "  03f6-03f6 : 0000:00:01.1\n"
+    "0cf8-0cff : PCI conf1\n";
+// A driver that holds the secondary channel's control port alone.
+const char kSecondaryControlHeld[] =
+    "0000-0cf7 : PCI Bus 0000:00\n"
+    "  0170-0177 : 0000:00:1f.1\n"
+    "  0376-0376 : 0000:00:1f.1\n"
+    "    0376-0376 : pata_legacy\n"
+    "0cf8-0cff : PCI conf1\n";
+// A user without privileges reads every address as zero.
+const char kUnprivilegedView[] =
+    "0000-0000 : PCI Bus 0000:00\n"
+    "  0000-0000 : 0000:00:01.1\n"
+    "    0000-0000 : ata_piix\n";
 
 class X86PortBusTest : public ::testing::Test {
 protected:
@@ -80,7 +135,7 @@ protected:
 };
 
 TEST_F(X86PortBusTest, AsksForExactlyTheIdePortsOnceAtTheFirstCycle) {
-    X86PortBus bus(&kFake);
+    X86PortBus bus = ScanBus();
     EXPECT_TRUE(machine.requests.empty()) << "access asked for before any cycle";
 
     machine.answer = 0x70;
@@ -97,7 +152,7 @@ TEST_F(X86PortBusTest, AsksForExactlyTheIdePortsOnceAtTheFirstCycle) {
 }
 
 TEST_F(X86PortBusTest, EachCallIsOneInstructionOfItsWidthInProgramOrder) {
-    X86PortBus bus(&kFake);
+    X86PortBus bus = ScanBus();
     machine.answer = 0x1234;
     bus.WriteByte(0x1F2, 0x88);
     EXPECT_EQ(bus.ReadByte(0x3F6), 0x34);
@@ -121,7 +176,7 @@ TEST_F(X86PortBusTest, ARefusedGrantEndsTheRunWith254BeforeAnyCycle) {
         SCOPED_TRACE(refused);
         machine = FakeMachine{};
         machine.refuseRequest = refused;
-        X86PortBus bus(&kFake);
+        X86PortBus bus = ScanBus();
         std::string printed;
         EXPECT_EQ(FirstCycleRefused(bus, &printed), 254);
         EXPECT_TRUE(machine.cycles.empty());
@@ -143,7 +198,7 @@ TEST_F(X86PortBusTest, TheRefusalNamesItsCause) {
         machine = FakeMachine{};
         machine.refuseRequest = 1;
         machine.refusalErrno = c.error;
-        X86PortBus bus(&kFake);
+        X86PortBus bus = ScanBus();
         std::string printed;
         EXPECT_EQ(FirstCycleRefused(bus, &printed), 254);
         EXPECT_PRED_FORMAT2(IsSubstring, c.cause, printed);
@@ -151,7 +206,7 @@ TEST_F(X86PortBusTest, TheRefusalNamesItsCause) {
 }
 
 TEST_F(X86PortBusTest, WithoutPortInstructionsTheRunEndsWith254AndSaysSo) {
-    X86PortBus bus(nullptr);
+    X86PortBus bus = ScanBus(nullptr);
     std::string printed;
     EXPECT_EQ(FirstCycleRefused(bus, &printed), 254);
     EXPECT_PRED_FORMAT2(IsSubstring, "this build has no port instructions", printed);
@@ -163,7 +218,7 @@ TEST_F(X86PortBusTest, TheMessageFollowsTheExitActionsAddedBeforeIt) {
     // The terminal restore is an exit action added at start: the message must come after it.
     AddExitAction([](int) { std::fputs("[terminal restored]", stderr); });
     machine.refuseRequest = 1;
-    X86PortBus bus(&kFake);
+    X86PortBus bus = ScanBus();
     std::string printed;
     EXPECT_EQ(FirstCycleRefused(bus, &printed), 254);
     EXPECT_EQ(printed.rfind("[terminal restored]km7: no access to the IDE ports", 0), 0u)
@@ -173,14 +228,138 @@ TEST_F(X86PortBusTest, TheMessageFollowsTheExitActionsAddedBeforeIt) {
 using X86PortBusDeathTest = X86PortBusTest;
 
 TEST_F(X86PortBusDeathTest, APortOutsideTheIdePortsNeverReachesTheMachine) {
-    X86PortBus bus(&kFake);
+    X86PortBus bus = ScanBus();
     bus.ReadByte(0x1F7);
     for (WORD port : {0x0080, 0x01EF, 0x01F8, 0x016F, 0x0178, 0x03F5, 0x03F7, 0x0377}) {
         SCOPED_TRACE(port);
-        EXPECT_DEATH(bus.WriteByte(port, 0x00), "is not an IDE port");
-        EXPECT_DEATH(bus.ReadWord(port), "is not an IDE port");
+        EXPECT_DEATH(bus.WriteByte(port, 0x00), "is outside the ports of this run");
+        EXPECT_DEATH(bus.ReadWord(port), "is outside the ports of this run");
     }
     EXPECT_EQ(machine.cycles.size(), 1u);
+}
+
+// With a forced position, the other channel is as far out of reach as any other port.
+TEST_F(X86PortBusDeathTest, AForcedRunNeverReachesTheOtherChannel) {
+    X86PortBus bus(&kFake, IdePortRangesFor(true, 0x170), EndAsTheProgramWould);
+    bus.ReadByte(0x177);
+    bus.ReadByte(0x376);
+    for (WORD port : {0x01F0, 0x01F7, 0x03F6}) {
+        SCOPED_TRACE(port);
+        EXPECT_DEATH(bus.ReadByte(port), "is outside the ports of this run");
+    }
+    EXPECT_EQ(machine.cycles.size(), 2u);
+}
+
+using Request = std::tuple<unsigned long, unsigned long, int>;
+const std::vector<Request> kPrimary{{0x1F0, 8, 1}, {0x3F6, 1, 1}};
+const std::vector<Request> kSecondary{{0x170, 8, 1}, {0x376, 1, 1}};
+const std::vector<Request> kBoth{{0x1F0, 8, 1}, {0x3F6, 1, 1}, {0x170, 8, 1}, {0x376, 1, 1}};
+
+struct TableCase {
+    const char* name;
+    const char* table;
+    bool forced;
+    WORD base;
+    const char* claimed;  // "0170-0177 are claimed by ata_piix", or null: the ports are asked for
+    std::vector<Request> requests;
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
+class PortTableTest : public X86PortBusTest, public ::testing::WithParamInterface<TableCase> {};
+
+// The first cycle reads the table; a driver's entry over a port of the run ends it with 254 and
+// the claim, with no port asked for; otherwise exactly the run's ports are asked for.
+TEST_P(PortTableTest, ADriversClaimKeepsTheRunOffTheChannel) {
+    const TableCase& c = GetParam();
+    machine.portTable = c.table;
+    X86PortBus bus(&kFake, IdePortRangesFor(c.forced, c.base), EndAsTheProgramWould);
+    ::testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+        bus.WriteByte(static_cast<WORD>(c.base + 6), 0xA0);
+    } catch (const ProgramExited& exited) {
+        status = exited.status;
+    }
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    if (c.claimed != nullptr) {
+        EXPECT_EQ(status, 254);
+        EXPECT_TRUE(machine.requests.empty());
+        EXPECT_TRUE(machine.cycles.empty());
+        EXPECT_PRED_FORMAT2(IsSubstring, c.claimed, printed);
+        EXPECT_PRED_FORMAT2(IsSubstring, "nothing was written to any port", printed);
+        EXPECT_PRED_FORMAT2(IsSubstring, "/unbind", printed);
+        EXPECT_PRED_FORMAT2(IsSubstring, "modprobe -r", printed);
+        EXPECT_PRED_FORMAT2(IsSubstring, "docs/hardware.md", printed);
+    } else {
+        EXPECT_EQ(status, -1) << printed;
+        EXPECT_EQ(std::set<Request>(machine.requests.begin(), machine.requests.end()),
+                  std::set<Request>(c.requests.begin(), c.requests.end()));
+        EXPECT_EQ(machine.requests.size(), c.requests.size());
+        EXPECT_EQ(machine.cycles.size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, PortTableTest,
+    ::testing::Values(
+        TableCase{"bound_forced_primary",
+                  kDriverBound,
+                  true,
+                  0x1F0,
+                  "ports 01F0-01F7 are claimed by ata_piix",
+                  {}},
+        TableCase{"bound_forced_secondary",
+                  kDriverBound,
+                  true,
+                  0x170,
+                  "ports 0170-0177 are claimed by ata_piix",
+                  {}},
+        TableCase{"bound_scan",
+                  kDriverBound,
+                  false,
+                  0x1F0,
+                  "ports 0170-0177 are claimed by ata_piix",
+                  {}},
+        TableCase{"unbound_forced_primary", kUnbound, true, 0x1F0, nullptr, kPrimary},
+        TableCase{"unbound_forced_secondary", kUnbound, true, 0x170, nullptr, kSecondary},
+        TableCase{"unbound_scan", kUnbound, false, 0x1F0, nullptr, kBoth},
+        TableCase{"control_held_forced_primary", kSecondaryControlHeld, true, 0x1F0, nullptr,
+                  kPrimary},
+        TableCase{"control_held_forced_secondary",
+                  kSecondaryControlHeld,
+                  true,
+                  0x170,
+                  "ports 0376-0376 are claimed by pata_legacy",
+                  {}},
+        TableCase{"control_held_scan",
+                  kSecondaryControlHeld,
+                  false,
+                  0x1F0,
+                  "ports 0376-0376 are claimed by pata_legacy",
+                  {}},
+        TableCase{"unprivileged_view", kUnprivilegedView, false, 0x1F0, nullptr, kBoth},
+        TableCase{"empty_table", "", false, 0x1F0, nullptr, kBoth}),
+    [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+
+TEST_F(X86PortBusTest, TheClaimNamesTheControllerToUnbind) {
+    machine.portTable = kDriverBound;
+    X86PortBus bus(&kFake, IdePortRangesFor(true, 0x1F0), EndAsTheProgramWould);
+    std::string printed;
+    EXPECT_EQ(FirstCycleRefused(bus, &printed), 254);
+    EXPECT_PRED_FORMAT2(IsSubstring, "echo 0000:00:01.1 > /sys/bus/pci/drivers/ata_piix/unbind",
+                        printed);
+    EXPECT_PRED_FORMAT2(IsSubstring, "modprobe -r ata_piix", printed);
+}
+
+TEST_F(X86PortBusTest, AnUnreadableTableEndsTheRunWith254BeforeAnyRequest) {
+    machine.tableReadable = false;
+    X86PortBus bus = ScanBus();
+    std::string printed;
+    EXPECT_EQ(FirstCycleRefused(bus, &printed), 254);
+    EXPECT_TRUE(machine.requests.empty());
+    EXPECT_TRUE(machine.cycles.empty());
+    EXPECT_PRED_FORMAT2(IsSubstring, "cannot read /proc/ioports", printed);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The entry of km7 on real ports, run in a child process over a fake machine that refuses
-// access: an update that gets as far as its first port cycle ends with status 254 and the
-// reason, with no cycle done, the real clock installed and the signals already held.
+// The entry of km7 on real ports, run in a child process over a fake machine: an update that
+// gets as far as its first port cycle reads the kernel's port table, asks for the ports of its
+// run and no others, or ends with status 254 and the reason, with no cycle done, the real
+// clock installed and the signals already held; help and version come before all of it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/x86_port_bus.hpp"
@@ -35,7 +38,45 @@ void OutByte(WORD, BYTE) { NoCycle(); }
 WORD InWord(WORD) { NoCycle(); }
 void OutWord(WORD, WORD) { NoCycle(); }
 
-constexpr PortInstructions kRefusing{RefuseAccess, InByte, OutByte, InWord, OutWord};
+bool NoClaims(std::string* table) {
+    *table = "0000-0cf7 : PCI Bus 0000:00\n  01f0-01f7 : 0000:00:01.1\n";
+    return true;
+}
+
+constexpr PortInstructions kRefusing{RefuseAccess, InByte, OutByte, InWord, OutWord, NoClaims};
+
+// Grants each range and tells it; the first cycle ends the child with 77.
+int TellAndGrant(unsigned long first, unsigned long count, int) {
+    std::fprintf(stderr, "[%lX+%lu]", first, count);
+    return 0;
+}
+[[noreturn]] void FirstCycle() {
+    std::fputs("[cycle]", stderr);
+    std::_Exit(77);
+}
+BYTE FirstIn(WORD) { FirstCycle(); }
+void FirstOut(WORD, BYTE) { FirstCycle(); }
+WORD FirstInWord(WORD) { FirstCycle(); }
+void FirstOutWord(WORD, WORD) { FirstCycle(); }
+constexpr PortInstructions kGranting{TellAndGrant, FirstIn,      FirstOut,
+                                     FirstInWord,  FirstOutWord, NoClaims};
+
+// The driver bound to the controller holds both channels.
+bool DriverBound(std::string* table) {
+    *table =
+        "0000-0cf7 : PCI Bus 0000:00\n"
+        "  0170-0177 : 0000:00:01.1\n"
+        "    0170-0177 : ata_piix\n"
+        "  01f0-01f7 : 0000:00:01.1\n"
+        "    01f0-01f7 : ata_piix\n"
+        "  0376-0376 : 0000:00:01.1\n"
+        "    0376-0376 : ata_piix\n"
+        "  03f6-03f6 : 0000:00:01.1\n"
+        "    03f6-03f6 : ata_piix\n";
+    return true;
+}
+constexpr PortInstructions kClaimed{TellAndGrant, FirstIn,      FirstOut,
+                                    FirstInWord,  FirstOutWord, DriverBound};
 
 // In the child: no terminal, and a virtual clock left over that the entry must replace.
 [[noreturn]] void RunTheEntry(std::vector<std::string> args, const PortInstructions* instructions) {
@@ -65,6 +106,53 @@ TEST(Km7RealEntryDeathTest, RefusedAccessEndsTheUpdateWith254AtItsFirstCycle) {
                     "km7: nothing was written to any port. Run km7 as root, and make sure no "
                     "kernel driver owns the drive's IDE channel");
     }
+}
+
+// Only the forced channel's task file and control port; both channels for a scan.
+TEST(Km7RealEntryDeathTest, AsksForThePortsOfItsRunAndNoOthers) {
+    EXPECT_EXIT(RunTheEntry({"km7", "fw", "3", "b"}, &kGranting), ::testing::ExitedWithCode(77),
+                "^\\[170\\+8\\]\\[376\\+1\\]\\[cycle\\]$");
+    EXPECT_EXIT(RunTheEntry({"km7", "fw", "2"}, &kGranting), ::testing::ExitedWithCode(77),
+                "^\\[1F0\\+8\\]\\[3F6\\+1\\]\\[cycle\\]$");
+    EXPECT_EXIT(RunTheEntry({"km7", "fw"}, &kGranting), ::testing::ExitedWithCode(77),
+                "^\\[1F0\\+8\\]\\[3F6\\+1\\]\\[170\\+8\\]\\[376\\+1\\]\\[cycle\\]$");
+}
+
+// A channel a driver holds: "check the IDE port" (254) and the claim, with nothing asked for
+// and not one cycle, the leave-flash-mode command of the error exit included.
+TEST(Km7RealEntryDeathTest, AChannelThatADriverHoldsEndsWith254AndNothingAskedFor) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"km7", "fw", "1"}, {"km7", "fw", "4", "b"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EXIT(RunTheEntry(args, &kClaimed), ::testing::ExitedWithCode(254),
+                    "^km7: the IDE channel is in use: ports 0(1F0-01F7|170-0177) are claimed "
+                    "by ata_piix \\(/proc/ioports\\)\\.\n"
+                    "km7: nothing was written to any port\\. Free the channel first: unbind "
+                    "its controller from the driver \\(echo 0000:00:01\\.1 > "
+                    "/sys/bus/pci/drivers/ata_piix/unbind\\), or remove the driver's module "
+                    "\\(modprobe -r ata_piix\\); see \"Freeing the channel\" in "
+                    "docs/hardware\\.md\\.\n$");
+    }
+}
+
+// In the child: km7 with this one argument, its standard output where the test reads.
+[[noreturn]] void AskTheEntry(const char* ask) {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    std::string arg = ask;
+    std::string name = "km7";
+    char* argv[] = {name.data(), arg.data(), nullptr};
+    realtool::RunOnRealPorts(2, argv, nullptr, &kGranting);
+}
+
+// Help and version: plain text on standard output, status 0, no port, no setting needed.
+TEST(Km7RealEntryDeathTest, HelpAndVersionComeBeforeEverything) {
+    for (const char* ask : {"--help", "-h"}) {
+        SCOPED_TRACE(ask);
+        EXPECT_EXIT(AskTheEntry(ask), ::testing::ExitedWithCode(0),
+                    "^km7 Ver 1\\.01: [^\n]*\n\nUsage: km7 <FILENAME> \\[IDE port\\] "
+                    "\\[B\\]\n       km7 --help \\| -h \\| --version\n");
+    }
+    EXPECT_EXIT(AskTheEntry("--version"), ::testing::ExitedWithCode(0), "^km7 Ver 1\\.01\n$");
 }
 
 TEST(Km7RealEntryDeathTest, WithoutPortInstructionsTheUpdateEndsWith254AndSaysSo) {

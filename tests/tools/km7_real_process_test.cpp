@@ -93,7 +93,7 @@ TEST(Km7RealProcess, AMalformedSettingDoesNotStopTheUsageText) {
     EXPECT_EQ(run.err, "");
 }
 
-TEST(Km7RealProcess, AnUpdateWithoutAUsableGuardWordEndsWithStatus1BeforeAnyPort) {
+TEST(Km7RealProcess, AnUpdateWithoutAUsableGuardWordEndsWithStatus2BeforeAnyPort) {
     struct Case {
         std::vector<std::string> environment;
         const char* problem;
@@ -116,7 +116,7 @@ TEST(Km7RealProcess, AnUpdateWithoutAUsableGuardWordEndsWithStatus1BeforeAnyPort
             if (!run.started) {
                 GTEST_SKIP() << "the kernel takes no system-call filter here";
             }
-            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.status, 2);
             // Before the screen: nothing on standard output, the reason on standard error.
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err.rfind(c.problem, 0), 0u) << run.err;
@@ -124,6 +124,77 @@ TEST(Km7RealProcess, AnUpdateWithoutAUsableGuardWordEndsWithStatus1BeforeAnyPort
             EXPECT_PRED_FORMAT2(IsSubstring, "Nothing was written to any port.", run.err);
         }
     }
+}
+
+// Help and version as a user without privileges: their text, status 0, no screen, no port, and
+// no setting needed (also with a malformed one).
+TEST(Km7RealProcess, HelpAndVersionNeedNoSettingAndNoPort) {
+    struct Case {
+        const char* ask;
+        const char* begins;
+    };
+    for (const Case& c :
+         {Case{"--help", "km7 Ver 1.01: firmware update"},
+          Case{"-h", "km7 Ver 1.01: firmware update"}, Case{"--version", "km7 Ver 1.01\n"}}) {
+        for (const std::vector<std::string>& environment :
+             std::vector<std::vector<std::string>>{{}, {"KM7_GUARD=xyz"}}) {
+            SCOPED_TRACE(c.ask);
+            RealToolRun run = RunRealToolBehindTripwire(
+                {c.ask}, environment, {.portTable = std::nullopt, .unprivileged = true});
+            if (!run.started) {
+                GTEST_SKIP() << "the kernel takes no system-call filter here";
+            }
+            EXPECT_EQ(run.signal, 0) << "km7 asked for port access";
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out.rfind(c.begins, 0), 0u) << run.out;
+            EXPECT_EQ(run.out.find("E-IDE/ATAPI"), std::string::npos) << "the screen was drawn";
+            EXPECT_EQ(run.err, "");
+        }
+    }
+    RealToolRun help = RunRealToolBehindTripwire({"--help"}, {},
+                                                 {.portTable = std::nullopt, .unprivileged = true});
+    EXPECT_PRED_FORMAT2(IsSubstring, "Usage: km7 <FILENAME> [IDE port] [B]\n", help.out);
+    EXPECT_PRED_FORMAT2(IsSubstring, "KM7_GUARD", help.out);
+    EXPECT_PRED_FORMAT2(IsSubstring, "docs/hardware.md", help.out);
+}
+
+// The kernel's port table as the process sees it, with the driver bound to the controller
+// and without: a claimed channel ends the update with 254 and the claim, before any request
+// for ports (the tripwire would kill it at its first); a free one goes on to ask for them.
+TEST(Km7RealProcess, AChannelThatADriverHoldsIsNeverAskedFor) {
+    const std::string bound =
+        "0000-0cf7 : PCI Bus 0000:00\n"
+        "  0170-0177 : 0000:00:01.1\n"
+        "    0170-0177 : ata_piix\n"
+        "  01f0-01f7 : 0000:00:01.1\n"
+        "    01f0-01f7 : ata_piix\n"
+        "  0376-0376 : 0000:00:01.1\n"
+        "    0376-0376 : ata_piix\n"
+        "  03f6-03f6 : 0000:00:01.1\n"
+        "    03f6-03f6 : ata_piix\n";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"fw"}, {"fw", "1"}, {"fw", "3", "b"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        RealToolRun run = RunRealToolBehindTripwire(args, {"KM7_GUARD=5A7C"}, {.portTable = bound});
+        if (!run.started) {
+            GTEST_SKIP() << "no system-call filter or no user namespace here";
+        }
+        EXPECT_EQ(run.signal, 0) << "km7 asked for port access";
+        EXPECT_EQ(run.status, 254);
+        EXPECT_PRED_FORMAT2(IsSubstring, "fail to initial IDE port, check the IDE port!", run.out);
+        EXPECT_PRED_FORMAT2(IsSubstring, "are claimed by ata_piix", run.err);
+        EXPECT_PRED_FORMAT2(IsSubstring, "/sys/bus/pci/drivers/ata_piix/unbind", run.err);
+    }
+    const std::string unbound =
+        "0000-0cf7 : PCI Bus 0000:00\n"
+        "  0170-0177 : 0000:00:01.1\n"
+        "  01f0-01f7 : 0000:00:01.1\n";
+    RealToolRun free =
+        RunRealToolBehindTripwire({"fw", "3"}, {"KM7_GUARD=5A7C"}, {.portTable = unbound});
+    if (!free.started) {
+        GTEST_SKIP() << "no system-call filter or no user namespace here";
+    }
+    EXPECT_EQ(free.signal, SIGSYS) << "status " << free.status << ": " << free.err;
 }
 
 }  // namespace

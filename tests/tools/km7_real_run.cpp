@@ -4,12 +4,16 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <string>
 
 #include "tests/support/test_image.hpp"
 #include "tests/tools/km7_image_run.hpp"
@@ -25,6 +29,27 @@ constexpr unsigned kArch = AUDIT_ARCH_X86_64;
 #elif defined(__i386__)
 constexpr unsigned kArch = AUDIT_ARCH_I386;
 #endif
+
+bool WriteProcFile(const char* path, const std::string& text) {
+    FILE* file = std::fopen(path, "w");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fputs(text.c_str(), file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
+
+// In the child: a user and mount namespace of its own, where `tablePath` is /proc/ioports.
+bool SeePortTable(const std::string& tablePath) {
+    const std::string uid = std::to_string(getuid());
+    const std::string gid = std::to_string(getgid());
+    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+           WriteProcFile("/proc/self/setgroups", "deny") &&
+           WriteProcFile("/proc/self/uid_map", uid + " " + uid + " 1") &&
+           WriteProcFile("/proc/self/gid_map", gid + " " + gid + " 1") &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(tablePath.c_str(), "/proc/ioports", nullptr, MS_BIND, nullptr) == 0;
+}
 
 }  // namespace
 
@@ -60,7 +85,13 @@ bool InstallTripwire(std::initializer_list<long> calls) {
 }
 
 RealToolRun RunRealToolBehindTripwire(const std::vector<std::string>& args,
-                                      const std::vector<std::string>& environment) {
+                                      const std::vector<std::string>& environment,
+                                      const RealToolSetup& setup) {
+    std::string tablePath;
+    if (setup.portTable) {
+        tablePath = TempPath("ioports");
+        WriteFileBytes(tablePath, *setup.portTable);
+    }
     std::string tool = std::string(KM7_BUILD_DIR) + "/km7";
     std::string outPath = TempPath("km7.out");
     std::string errPath = TempPath("km7.err");
@@ -85,6 +116,13 @@ RealToolRun RunRealToolBehindTripwire(const std::vector<std::string>& args,
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0) {
+            _exit(kNoTripwire);
+        }
+        if (setup.portTable && !SeePortTable(tablePath)) {
+            _exit(kNoTripwire);
+        }
+        constexpr uid_t kNobody = 65534;
+        if (setup.unprivileged && getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(kNoTripwire);
         }
 #if defined(__x86_64__) || defined(__i386__)

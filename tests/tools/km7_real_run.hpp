@@ -5,13 +5,14 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace km7::test {
 
 struct RealToolRun {
-    bool started = false;  // false: the tripwire could not be set, nothing ran
+    bool started = false;  // false: the tripwire (or the port table asked for) could not be set
     int status = -1;       // exit status; -1 when ended by a signal
     int signal = 0;        // the signal that ended it, if one did
     std::string out;
@@ -23,8 +24,16 @@ struct RealToolRun {
 bool InstallTripwire(std::initializer_list<long> calls);
 
 // build/km7 with these arguments, behind a tripwire on ioperm and iopl; standard input empty, the
-// environment as given (and nothing else: no KM7_GUARD unless `environment` holds one).
+// environment as given (and nothing else: no KM7_GUARD unless `environment` holds one). With a
+// `portTable`, the process sees that text as /proc/ioports: it runs in a user and mount
+// namespace of its own, with the text bound over the file there. `unprivileged` runs it as the
+// user nobody when the test runs as root.
+struct RealToolSetup {
+    std::optional<std::string> portTable;
+    bool unprivileged = false;
+};
 RealToolRun RunRealToolBehindTripwire(const std::vector<std::string>& args,
-                                      const std::vector<std::string>& environment);
+                                      const std::vector<std::string>& environment,
+                                      const RealToolSetup& setup = {});
 
 }  // namespace km7::test

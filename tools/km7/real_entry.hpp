@@ -8,6 +8,8 @@
 
 #include "drive/guard_word.hpp"
 #include "driver/command_line.hpp"
+#include "driver/err_msg.hpp"
+#include "driver/globals.hpp"
 #include "driver/program.hpp"
 #include "platform/clock.hpp"
 #include "platform/exit.hpp"
@@ -15,16 +17,33 @@
 #include "platform/ports.hpp"
 #include "platform/signal_hold.hpp"
 #include "platform/x86_port_bus.hpp"
+#include "tools/km7/help_text.hpp"
 
 namespace km7::realtool {
 
-// A missing or malformed KM7_GUARD: the update cannot send its upgrade packet.
-inline constexpr int kGuardRefusedStatus = 1;
+// A missing or malformed KM7_GUARD: not set up, nothing done; told apart from the usage
+// text's 1.
+inline constexpr int kGuardRefusedStatus = 2;
+
+// A kernel driver holds the channel: the screen says "check the IDE port" (254), and the
+// channel gets no cycle at all, the leave-flash-mode command of the error exit included.
+[[noreturn]] inline void EndOnAClaimedChannel() {
+    _fgIsDrive = 0;
+    ErrMsg(ERR_IDE_CHECK);
+}
 
 [[noreturn]] inline void RunOnRealPorts(int argc, char** argv, const char* guardSetting,
                                         const PortInstructions* instructions) {
-    // The command line decides first: the usage text needs neither the setting nor the ports.
-    // An update without a usable guard word ends here, before the screen and any port.
+    // Help and version first, each as the whole command line (with more arguments the line is
+    // the program's own): plain text, without the screen, the setting or any port.
+    if (argc == 2) {
+        if (const char* pcAnswer = AnswerFor(argv[1])) {
+            std::fputs(pcAnswer, stdout);
+            ProgramExit(0);
+        }
+    }
+    // Then the command line: the usage text needs neither the setting nor the ports. An
+    // update without a usable guard word ends here, before the screen and any port.
     if (fgChkUsage(argc, argv)) {
         std::optional<WORD> guard = ParseGuardWord(guardSetting);
         if (!guard) {
@@ -43,8 +62,10 @@ inline constexpr int kGuardRefusedStatus = 1;
 
     StartConsoleFrontEnd({});
     InstallClock(nullptr);  // the real clock: delays sleep on CLOCK_MONOTONIC
-    // Access is asked for at the first cycle; the signals are held from then on.
-    static X86PortBus ports(instructions);
+    // Access is asked for at the first cycle, for the forced channel alone or for both; the
+    // signals are held from then on.
+    static X86PortBus ports(instructions, IdePortRangesFor(_force != 0, _wPort),
+                            EndOnAClaimedChannel);
     static SignalHoldingBus held(ports);
     InstallPortBus(&held);
     km7::main(argc, argv);

@@ -1,0 +1,51 @@
+// What `km7 --help` and `km7 --version` print: plain text, no screen, no port, no setting.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "driver/command_line.hpp"
+
+namespace km7::realtool {
+
+// One usage line a form of the command line.
+inline std::string HelpText() {
+    return std::string("km7 ") + kVersion +
+           ": firmware update of the drive on the PC's own IDE ports (x86 Linux, root).\n"
+           "\n"
+           "Usage: km7 <FILENAME> [IDE port] [B]\n"
+           "       km7 --help | -h | --version\n"
+           "\n"
+           "  <FILENAME>  the image's base name, without extension: FILENAME.HEX, or\n"
+           "              FILENAME.KBN with B\n"
+           "  IDE port    1 primary master, 2 primary slave, 3 secondary master,\n"
+           "              4 secondary slave; without it km7 searches all four\n"
+           "  B           a binary image (FILENAME.KBN)\n"
+           "\n"
+           "Setting:\n"
+           "  KM7_GUARD   the drive's own guard word for its upgrade packet, one to four\n"
+           "              hex digits (such as 5A7C); km7 cannot find it out\n"
+           "\n"
+           "Exit status: 0 updated, 1 usage shown, 2 KM7_GUARD missing or malformed,\n"
+           "240-255 the error shown on the screen.\n"
+           "\n"
+           "Read docs/hardware.md before the first run: setting up the PC, freeing the IDE\n"
+           "channel, the guard word, and what to do when an update fails.\n";
+}
+
+inline std::string VersionText() { return std::string("km7 ") + kVersion + "\n"; }
+
+// The text for a first argument that asks for help or the version; null for any other.
+inline const char* AnswerFor(const char* pcArg) {
+    static const std::string help = HelpText();
+    static const std::string version = VersionText();
+    if (std::strcmp(pcArg, "--help") == 0 || std::strcmp(pcArg, "-h") == 0) {
+        return help.c_str();
+    }
+    if (std::strcmp(pcArg, "--version") == 0) {
+        return version.c_str();
+    }
+    return nullptr;
+}
+
+}  // namespace km7::realtool
