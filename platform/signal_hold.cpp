@@ -7,21 +7,6 @@
 namespace km7 {
 namespace {
 
-const char* SignalName(int signal) {
-    switch (signal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGQUIT:
-            return "SIGQUIT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "SIGTSTP";
-    }
-}
-
 void PrintNotice(int) {
     std::string notice = HeldSignalsNotice(WaitingHeldSignals());
     std::fputs(notice.c_str(), stderr);
@@ -29,10 +14,32 @@ void PrintNotice(int) {
 
 }  // namespace
 
+std::vector<int> HeldSignalNumbers() {
+    std::vector<int> numbers;
+    for (const HeldSignal& held : kHeldSignals) {
+        numbers.push_back(held.number);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        numbers.push_back(signal);
+    }
+    return numbers;
+}
+
+std::string HeldSignalName(int signal) {
+    for (const HeldSignal& held : kHeldSignals) {
+        if (held.number == signal) {
+            return held.name;
+        }
+    }
+    return "SIGRTMIN+" + std::to_string(signal - SIGRTMIN);
+}
+
+void IgnoreClosedOutput() { std::signal(SIGPIPE, SIG_IGN); }
+
 void HoldSignalsUntilExit() {
     sigset_t held;
     sigemptyset(&held);
-    for (int signal : kHeldSignals) {
+    for (int signal : HeldSignalNumbers()) {
         sigaddset(&held, signal);
     }
     // Blocked, not caught: a held signal waits in the kernel, and the process ends with them
@@ -50,7 +57,7 @@ std::vector<int> WaitingHeldSignals() {
     sigemptyset(&waiting);
     sigpending(&waiting);
     std::vector<int> signals;
-    for (int signal : kHeldSignals) {
+    for (int signal : HeldSignalNumbers()) {
         if (sigismember(&waiting, signal) == 1) {
             signals.push_back(signal);
         }
@@ -65,7 +72,7 @@ std::string HeldSignalsNotice(const std::vector<int>& signals) {
     std::string names;
     for (int signal : signals) {
         names += names.empty() ? "" : ", ";
-        names += SignalName(signal);
+        names += HeldSignalName(signal);
     }
     bool one = signals.size() == 1;
     return std::string("km7: ") + (one ? "signal " : "signals ") + names +

@@ -5,8 +5,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "platform/fd_write.hpp"
+#include "platform/signal_hold.hpp"
 
 namespace km7 {
 namespace {
@@ -21,8 +24,21 @@ int screenFd = -1;
 char screenBytes[64];
 std::size_t screenLength = 0;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS, SIGFPE,  SIGILL, SIGABRT, SIGPIPE};
+// Every catchable way out by a signal: the faults, and the held signals that end a process
+// (before the hold begins, and should it never begin). The stop signals only pause it.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+bool StopsOnly(int signal) { return signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU; }
+
+std::vector<int> FatalSignals() {
+    std::vector<int> signals(std::begin(kFaultSignals), std::end(kFaultSignals));
+    for (int signal : HeldSignalNumbers()) {
+        if (!StopsOnly(signal)) {
+            signals.push_back(signal);
+        }
+    }
+    return signals;
+}
 
 void OnFatalSignal(int signal) {
     int savedErrno = errno;
@@ -41,7 +57,7 @@ void WatchForTheWayOut() {
     }
     watching = true;
     std::atexit(RestoreTerminal);
-    for (int signal : kFatalSignals) {
+    for (int signal : FatalSignals()) {
         struct sigaction previous {};
         sigaction(signal, nullptr, &previous);
         if (previous.sa_handler == SIG_IGN) {

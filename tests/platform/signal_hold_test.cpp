@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "platform/exit.hpp"
 #include "platform/recording_bus.hpp"
@@ -15,12 +16,22 @@ namespace {
 
 struct HeldCase {
     int signal;
-    const char* name;
+    std::string name;
 };
 
-constexpr HeldCase kHeld[] = {
-    {SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
-    {SIGHUP, "SIGHUP"}, {SIGTSTP, "SIGTSTP"},
+// Every signal whose default action ends or stops the process and that a program can block,
+// but the program's own faults.
+const HeldCase kHeld[] = {
+    {SIGINT, "SIGINT"},           {SIGQUIT, "SIGQUIT"},
+    {SIGTERM, "SIGTERM"},         {SIGHUP, "SIGHUP"},
+    {SIGTSTP, "SIGTSTP"},         {SIGUSR1, "SIGUSR1"},
+    {SIGUSR2, "SIGUSR2"},         {SIGALRM, "SIGALRM"},
+    {SIGVTALRM, "SIGVTALRM"},     {SIGPROF, "SIGPROF"},
+    {SIGXCPU, "SIGXCPU"},         {SIGXFSZ, "SIGXFSZ"},
+    {SIGPOLL, "SIGIO"},           {SIGPWR, "SIGPWR"},
+    {SIGTTIN, "SIGTTIN"},         {SIGTTOU, "SIGTTOU"},
+    {SIGSTKFLT, "SIGSTKFLT"},     {SIGRTMIN, "SIGRTMIN+0"},
+    {SIGRTMIN + 3, "SIGRTMIN+3"}, {SIGRTMAX, "SIGRTMIN+" + std::to_string(SIGRTMAX - SIGRTMIN)},
 };
 
 // A run through the holding bus: one cycle, the signals, one more cycle, then the end.
@@ -42,8 +53,12 @@ constexpr HeldCase kHeld[] = {
 TEST(SignalHoldDeathTest, EachHeldSignalLetsTheRunEndWithItsOwnStatusAndIsNamed) {
     for (const HeldCase& held : kHeld) {
         SCOPED_TRACE(held.name);
+        std::string name = held.name;
+        if (const std::size_t plus = name.find('+'); plus != std::string::npos) {
+            name.replace(plus, 1, "\\+");
+        }
         EXPECT_EXIT(CycleRaiseAndEnd({held.signal}, 0xF6), ::testing::ExitedWithCode(0xF6),
-                    std::string("^km7: signal ") + held.name +
+                    "^km7: signal " + name +
                         " came during the update and was held until its end: an update cut "
                         "short leaves a drive that does not start.\n$");
     }
@@ -54,6 +69,20 @@ TEST(SignalHoldDeathTest, SeveralHeldSignalsAreNamedOnceEach) {
                 ::testing::ExitedWithCode(0),
                 "^km7: signals SIGINT, SIGTERM, SIGHUP came during the update and were held "
                 "until its end");
+    EXPECT_EXIT(CycleRaiseAndEnd({SIGRTMIN + 1, SIGTTOU, SIGUSR1}, 0), ::testing::ExitedWithCode(0),
+                "^km7: signals SIGUSR1, SIGTTOU, SIGRTMIN\\+1 came during the update");
+}
+
+// A closed output (km7 ... | true) neither ends the run nor changes its status, before the
+// first cycle or after it.
+TEST(SignalHoldDeathTest, AClosedOutputNeverChangesTheStatus) {
+    EXPECT_EXIT(
+        {
+            IgnoreClosedOutput();
+            std::raise(SIGPIPE);
+            CycleRaiseAndEnd({SIGPIPE}, 0xF6);
+        },
+        ::testing::ExitedWithCode(0xF6), "^$");
 }
 
 TEST(SignalHoldDeathTest, NoSignalNoNotice) {

@@ -1,5 +1,7 @@
 #include "tests/support/test_image.hpp"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -71,6 +73,13 @@ WORD TestImage::Checksum() const {
     return static_cast<WORD>(sum);
 }
 
+namespace {
+
+// Taken once, in the test process itself: the children it forks see the same paths.
+const std::string kProcessTag = "km7_" + std::to_string(getpid()) + "_";
+
+}  // namespace
+
 std::string TempPath(const std::string& name) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string test =
@@ -80,7 +89,9 @@ std::string TempPath(const std::string& name) {
             c = '_';
         }
     }
-    return ::testing::TempDir() + test + "_" + name;
+    // The process in the name: the same test may run at the same time in another build tree
+    // on this machine, and must not share, or remove, this one's files.
+    return ::testing::TempDir() + kProcessTag + test + "_" + name;
 }
 
 }  // namespace km7::test

@@ -39,7 +39,7 @@ private:
     std::vector<BYTE> bytes_;
 };
 
-// A fresh path under the test's temporary directory.
+// A fresh path under the temporary directory, for this test in this process.
 std::string TempPath(const std::string& name);
 
 }  // namespace km7::test

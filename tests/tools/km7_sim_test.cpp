@@ -1,6 +1,10 @@
 // km7-sim as a process: its own options, and a whole update judged by its output files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -106,6 +110,48 @@ TEST(Km7SimRun, TheProgramsOwnStatusesPassThrough) {
     ToolRun wrongGuard =
         RunTool("km7-sim", {"--guard", "1234", TempPath("absent")}, {"KM7_GUARD=4321"});
     EXPECT_EQ(wrongGuard.status, 252) << "--guard sets both sides";
+}
+
+// The exit status of km7-sim with its standard output a pipe that nobody reads, as in
+// "km7-sim ... | true"; -1 when a signal ended it.
+int StatusWithClosedOutput(std::vector<std::string> args) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return -2;
+    }
+    close(pipeEnds[0]);
+    std::string tool = std::string(KM7_BUILD_DIR) + "/km7-sim";
+    args.insert(args.begin(), tool);
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+        signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// A closed output changes no status: the update, the usage text and an error keep theirs.
+TEST(Km7SimRun, AClosedOutputKeepsTheProgramsOwnStatus) {
+    TestImage image(1, 5);
+    image.PlaceIdentity(0x300, Identity{});
+    std::string base = TempPath("fw");
+    image.WriteBinary(base + ".KBN");
+    EXPECT_EQ(StatusWithClosedOutput({base, "b"}), 0);
+    EXPECT_EQ(StatusWithClosedOutput({}), 1);
+    EXPECT_EQ(StatusWithClosedOutput({TempPath("absent")}), 252);
+    EXPECT_EQ(StatusWithClosedOutput({"--help"}), 0);
 }
 
 // The virtual microseconds a report gives; 0 when it gives none.

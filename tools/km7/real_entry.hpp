@@ -34,6 +34,7 @@ inline constexpr int kGuardRefusedStatus = 2;
 
 [[noreturn]] inline void RunOnRealPorts(int argc, char** argv, const char* guardSetting,
                                         const PortInstructions* instructions) {
+    IgnoreClosedOutput();
     // Help and version first, each as the whole command line (with more arguments the line is
     // the program's own): plain text, without the screen, the setting or any port.
     if (argc == 2) {

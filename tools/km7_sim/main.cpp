@@ -70,6 +70,8 @@ void WriteOutputs(const km7::simtool::Options& options, const km7::sim::Simulato
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed output (km7-sim ... | true) must not turn a finished update into another status.
+    km7::IgnoreClosedOutput();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     std::optional<km7::simtool::Options> parsed =
