@@ -3,16 +3,40 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/screen_dump.hpp"
 #include "platform/screen_text.hpp"
 #include "platform/terminal_keyboard.hpp"
+#include "platform/terminal_kind.hpp"
 #include "platform/terminal_mirror.hpp"
 #include "platform/terminal_restore.hpp"
 
 namespace km7 {
+namespace {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+// A terminal that can show the screen as it changes; a small one is told why it cannot.
+bool MirrorFits() {
+    if (!isatty(STDOUT_FILENO) || !TermTakesTheScreen(std::getenv("TERM"))) {
+        return false;
+    }
+    const std::optional<TerminalSize> size = SizeOfTerminal(STDOUT_FILENO);
+    if (size && (size->columns < kScreenColumns || size->rows < kScreenRows)) {
+        std::fprintf(stderr,
+                     "km7: the terminal has %dx%d cells, fewer than the screen's 80x25: the "
+                     "screen is shown once, as plain text, at the end.\n",
+                     size->columns, size->rows);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void StartConsoleFrontEnd(const FrontEndOptions& options) {
     static TerminalMirror mirror(STDOUT_FILENO);
@@ -23,7 +47,7 @@ void StartConsoleFrontEnd(const FrontEndOptions& options) {
     }
     started = true;
 
-    if (isatty(STDOUT_FILENO)) {
+    if (MirrorFits()) {
         mirror.Start();
         AddExitAction([](int) { mirror.Stop(); });
     } else {

@@ -1,8 +1,9 @@
 // What the user sees and types: the one set-up call of the tools. When standard output is a
-// terminal the console is mirrored to it, else the final screen is printed as plain text at
-// exit; when standard input is a terminal it becomes the keyboard; a screen dump is written at
-// exit when asked for. Call it before adding exit actions that print: the terminal is back to
-// normal by the time they run. Later calls do nothing.
+// terminal that can show the screen (a known TERM, at least 80 x 25 cells) the console is
+// mirrored to it, else the final screen is printed as plain text at exit, with a one-line
+// warning first for a terminal that is too small; when standard input is a terminal it becomes
+// the keyboard; a screen dump is written at exit when asked for. Call it before adding exit actions
+// that print: the terminal is back to normal by the time they run. Later calls do nothing.
 #pragma once
 
 #include <string>

@@ -75,6 +75,11 @@ protected:
         tcsetattr(slave, TCSANOW, &modes);
         tcgetattr(slave, &original_);
         close(slave);
+        // Large enough for the mirrored screen.
+        winsize size{};
+        size.ws_col = 80;
+        size.ws_row = 25;
+        ioctl(master_, TIOCSWINSZ, &size);
     }
     void TearDown() override {
         if (master_ >= 0) {
@@ -96,6 +101,7 @@ protected:
             dup2(slave, STDIN_FILENO);
             dup2(slave, STDOUT_FILENO);
             dup2(slave, STDERR_FILENO);
+            setenv("TERM", "xterm", 1);  // a terminal that shows the screen
             if (chdir(dir_.c_str()) != 0) {
                 _exit(126);
             }

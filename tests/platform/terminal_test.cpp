@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/clock.hpp"
@@ -19,6 +22,7 @@
 #include "platform/front_end.hpp"
 #include "platform/screen_dump.hpp"
 #include "platform/terminal_keyboard.hpp"
+#include "platform/terminal_kind.hpp"
 #include "platform/terminal_mirror.hpp"
 #include "platform/terminal_renderer.hpp"
 #include "platform/terminal_restore.hpp"
@@ -52,8 +56,24 @@ protected:
         tcsetattr(slave_, TCSANOW, &modes);
         original_ = modes;
         fcntl(master_, F_SETFL, O_NONBLOCK);
+        // A terminal that can show the screen, unless a test says otherwise.
+        SetSize(80, 25);
+        const char* term = std::getenv("TERM");
+        savedTerm_ = term != nullptr ? std::optional<std::string>(term) : std::nullopt;
+        setenv("TERM", "xterm-256color", 1);
+    }
+    void SetSize(int columns, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &size);
     }
     void TearDown() override {
+        if (savedTerm_) {
+            setenv("TERM", savedTerm_->c_str(), 1);
+        } else {
+            unsetenv("TERM");
+        }
         RestoreTerminal();
         ResetConsole();
         if (master_ >= 0) {
@@ -100,6 +120,7 @@ protected:
     int slave_ = -1;
     termios original_{};
     std::string output_;
+    std::optional<std::string> savedTerm_;
 };
 
 TEST_F(TerminalTest, TheKeyboardTakesEveryKeyAtOnceWithoutEchoAndGivesTheModesBack) {
@@ -171,6 +192,71 @@ TEST_F(TerminalTest, OnATerminalTheFrontEndMirrorsAndPutsTheTerminalBackAtExit) 
     EXPECT_TRUE(EndsWith(output, std::string(TerminalRenderer::LeaveSequence()) + kFinalNg))
         << testing::PrintToString(output);
     EXPECT_TRUE(ModesAreBack());
+}
+
+struct PlainCase {
+    const char* name;
+    const char* term;  // null: TERM unset
+    int columns;
+    int rows;
+    const char* warning;  // what standard error shows, as a regular expression
+};
+
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.name; }
+
+class PlainTerminalTest : public TerminalTest, public ::testing::WithParamInterface<PlainCase> {};
+
+// A terminal that cannot show the screen gets the final screen once, as plain text, as a file
+// would: no alternate screen, no escape sequence; one that is too small is told so first.
+TEST_P(PlainTerminalTest, GetsThePlainFinalScreen) {
+    const PlainCase& c = GetParam();
+    SetSize(c.columns, c.rows);
+    EXPECT_EXIT(
+        {
+            if (c.term == nullptr) {
+                unsetenv("TERM");
+            } else {
+                setenv("TERM", c.term, 1);
+            }
+            dup2(slave_, STDIN_FILENO);
+            dup2(slave_, STDOUT_FILENO);
+            StartConsoleFrontEnd({});
+            DrawNg();
+            ProgramExit(0x1F4);
+        },
+        ::testing::ExitedWithCode(0xF4), c.warning);
+    const std::string plain = "\n  NG\n" + std::string(23, '\n');
+    std::string output = TerminalOutput(plain);
+    EXPECT_EQ(output, plain) << testing::PrintToString(output);
+    EXPECT_TRUE(ModesAreBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, PlainTerminalTest,
+    ::testing::Values(PlainCase{"term_unset", nullptr, 80, 25, "^$"},
+                      PlainCase{"term_dumb", "dumb", 80, 25, "^$"},
+                      PlainCase{"term_empty", "", 80, 25, "^$"},
+                      PlainCase{"term_unknown", "hp2621", 120, 40, "^$"},
+                      PlainCase{"narrow", "xterm", 79, 25,
+                                "^km7: the terminal has 79x25 cells, fewer than the screen's "
+                                "80x25: the screen is shown once, as plain text, at the "
+                                "end\\.\n$"},
+                      PlainCase{"short", "screen", 132, 24,
+                                "^km7: the terminal has 132x24 cells, fewer than the screen's "
+                                "80x25"}),
+    [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
+
+TEST(TerminalKind, KnownFamiliesTakeTheScreenAndNothingElseDoes) {
+    for (const char* term :
+         {"xterm", "xterm-256color", "screen.xterm-256color", "tmux-256color", "rxvt-unicode",
+          "linux", "st", "st-256color", "alacritty", "kitty", "foot", "putty", "vte-256color"}) {
+        EXPECT_TRUE(TermTakesTheScreen(term)) << term;
+    }
+    for (const char* term :
+         {"dumb", "", "vt52", "vt100", "vt220", "emacs", "unknown", "hp2621", "sterm"}) {
+        EXPECT_FALSE(TermTakesTheScreen(term)) << term;
+    }
+    EXPECT_FALSE(TermTakesTheScreen(nullptr));
 }
 
 TEST_F(TerminalTest, AFatalSignalPutsTheTerminalBackAndStillEndsTheProcess) {
