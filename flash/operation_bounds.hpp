@@ -12,12 +12,13 @@
 
 namespace km7 {
 
-// A 64 KB sector of the 3.3 V parts: 15 s at most.
+// A 64 KB sector of the 3.3 V 29LV040 class: 15 s at most (5 V parts 8 s, SST39 parts 25 ms).
 inline constexpr std::uint64_t kSectorEraseLimitMicros = 30'000'000;
-// No datasheet of the table gives more than its sectors' maxima in turn: eight 64 KB sectors
-// of 15 s each.
+// The 29F/29LV datasheets give only a typical chip-erase time: their sectors' maxima in turn,
+// eight 64 KB sectors of 15 s each (SST39 parts: 100 ms).
 inline constexpr std::uint64_t kChipEraseLimitMicros = 240'000'000;
-// 300 us at most for the older 5 V parts; the bound also covers a slow port path to the drive.
+// 300 us at most for the 29F/29LV parts (SST39 parts 20 us); the bound also covers the port
+// cycles of the polls themselves.
 inline constexpr std::uint64_t kProgramToggleLimitMicros = 20'000;
 
 // 1 once a toggle wait ran past its operation's bound.
