@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "tests/sim/sim_host.hpp"
@@ -157,6 +158,30 @@ TEST(AtapiChannels, TwoDrivesOnOneChannelAnswerByTheDeviceBit) {
     EXPECT_EQ(Field(slave.Inquiry(), 8, 8), "SLAVE   ");
     master.DeviceReset();
     EXPECT_EQ(Field(master.Inquiry(), 8, 8), "MASTER  ");
+}
+
+// A hard disk in the slot: it knows no packet command, so its cylinder registers keep the ATA
+// signature after power-on, and every command it gets, the drive's own included, is aborted
+// and recorded.
+TEST(AtaDisk, CarriesTheAtaSignatureAbortsEveryCommandAndRecordsIt) {
+    SimConfig config;
+    config.drives[0].position = 3;
+    config.drives[0].ataDisk = true;
+    SimRun run(config);
+    outportb(0x176, 0xA0);
+    EXPECT_EQ(inportb(0x177), 0x50);  // ready for commands
+    EXPECT_EQ(inportb(0x174), 0x00);
+    EXPECT_EQ(inportb(0x175), 0x00);
+    for (BYTE command : {BYTE{0x08}, BYTE{0xA0}, BYTE{0x80}, BYTE{0x81}}) {
+        outportb(0x177, command);
+        EXPECT_EQ(inportb(0x177), 0x51) << int{command};  // ERR
+        EXPECT_EQ(inportb(0x171), 0x04) << int{command};  // ABRT
+        EXPECT_EQ(inportb(0x174), 0x00) << "no packet signature after a reset";
+    }
+    EXPECT_EQ(run.sim.DiskCommands(3), (std::vector<BYTE>{0x08, 0xA0, 0x80, 0x81}));
+    EXPECT_TRUE(run.sim.DiskCommands(1).empty());
+    EXPECT_FALSE(run.sim.InFlashMode(3));
+    EXPECT_TRUE(run.sim.Violations().empty());
 }
 
 }  // namespace
