@@ -20,6 +20,10 @@ const PanelPiece kPanelSteps[] = {
     {17, 10, kPanelBlank},     {16, 9, kPanelBlank},   {15, 8, kPanelBlank},
 };
 
+constexpr BYTE kVerifyRow = 17;
+constexpr char kVerifying[] = "  ....Now, Verifying....  ";
+constexpr char kVerifyBlank[] = "                          ";
+
 }  // namespace
 
 void ShowProgressStart() {
@@ -40,5 +44,9 @@ void ShowPanelStep(int p) {
         }
     }
 }
+
+void ShowVerifying() { printxy2(kPanelColumn, kVerifyRow, kVerifying); }
+
+void ClearVerifying() { printxy2(kPanelColumn, kVerifyRow, kVerifyBlank); }
 
 }  // namespace km7

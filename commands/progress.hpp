@@ -12,5 +12,9 @@ void ShowProgressStart();
 void ShowProgressValue(int iPercent);
 // At most one piece for p = 12 x windows done + share of this window / 8.
 void ShowPanelStep(int p);
+// While the flash is read back: a line in the panel's style just below the panel, on row 17,
+// where nothing else is ever written; blanked again before anything else is shown.
+void ShowVerifying();
+void ClearVerifying();
 
 }  // namespace km7

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/progress.hpp"
+#include "commands/read_back.hpp"
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
 #include "driver/err_msg.hpp"
@@ -17,6 +18,7 @@
 #include "flash/program_unit.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
+#include "image/image_check.hpp"
 #include "image/read_file.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
@@ -53,11 +55,12 @@ void CopyImageModel() {
     CopyIdentity(irevision, kRevisionOffset, kRevisionLength);
 }
 
-void CloseImage() {
-    if (_fIn != nullptr) {
-        kfclose(_fIn);
-        _fIn = nullptr;
-    }
+// The comparison of the image's model with the drive's: NUL-terminated, ignoring case.
+BYTE fgDriveModel(const BYTE* pbModel) {
+    return strcasecmp(reinterpret_cast<const char*>(preimodel),
+                      reinterpret_cast<const char*>(pbModel)) == 0
+               ? 1
+               : 0;
 }
 
 // Reset, TEST UNIT READY and the flash-mode entry command: the drive is back in flash mode
@@ -97,10 +100,13 @@ eStep WriteWindow(PassState& pass) {
         default:
             break;
     }
+    // A window that differs from the checked one means the file changed under the update.
+    if (!fgSameAsChecked(pass.bBankCnt, fgAgain)) {
+        ErrMsg(ERR_READ_INPUT);
+    }
     CopyImageModel();
 
-    if (strcasecmp(reinterpret_cast<const char*>(preimodel),
-                   reinterpret_cast<const char*>(imodel)) != 0) {
+    if (!fgDriveModel(imodel)) {
         AtapiSoftRst();
         iTestUnitReady();
         ErrMsg(ERR_FW_MODEL);
@@ -164,11 +170,7 @@ eStep WriteImage(PassState& pass, DWORD dImageStart) {
 
     for (BYTE bIdx = 0; bIdx < _bFileCnt; ++bIdx) {
         pass.dAddr = _dStartAddr + bIdx * kWindowSize;
-        _fIn = kfopen(_ppcFName[bIdx], _fgHexFile ? "r" : "rb");
-        if (_fIn == nullptr) {
-            ErrMsg(ERR_OPEN_INPUT);
-        }
-        ResetBinaryReader();
+        OpenImage(_ppcFName[bIdx]);
 
         eStep step;
         do {
@@ -189,10 +191,38 @@ eStep WriteImage(PassState& pass, DWORD dImageStart) {
     return STEP_DONE;
 }
 
+// Every window of the checked image must fit the chip from the image's start address.
+void CheckImageFits(DWORD dImageStart) {
+    const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
+    if (_fgChkMore || dImageEnd > dChipSize() || dImageEnd < dImageStart) {
+        ErrMsg(ERR_FLASH_SIZE);
+    }
+}
+
+// Every window's identity, as the write will copy it after that window's load, must name the
+// drive's model; the drive is reset and asked TEST UNIT READY before the exit, as for a
+// mismatch found while writing.
+void CheckImageModels() {
+    for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
+        BYTE pbModel[sizeof imodel] = {};
+        std::memcpy(pbModel, _ppbChkInquiry[bWindow] + kProductOffset, kProductLength);
+        if (!fgDriveModel(pbModel)) {
+            AtapiSoftRst();
+            iTestUnitReady();
+            ErrMsg(ERR_FW_MODEL);
+        }
+    }
+}
+
 }  // namespace
 
 void WriteCmd() {
     PassState pass{};
+
+    // The whole image is read before the first port cycle: an image that cannot be read ends
+    // here, and the drive was never touched.
+    CheckImage(_ppcFName[0]);
+    _fgDriveTouched = 1;
 
     int iResult = iInitIDE();
     if (iResult == -1) {
@@ -212,11 +242,16 @@ void WriteCmd() {
         ErrMsg(ERR_FLASH_SIZE);
     }
     const DWORD dImageStart = _dStartAddr;
+    CheckImageFits(dImageStart);
+    CheckImageModels();
+
+    // Every check is passed: nothing has been erased yet, and from here on the flash changes.
 
     while (WriteImage(pass, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
         fgFlashCmd(FLASH_CMD_READ);
     }
+    ReadBackImage(dImageStart);
 
     printxy2(kPanelColumn, 14, kPanelBlank);
     gotoxy(22, 19);
@@ -224,6 +259,7 @@ void WriteCmd() {
     ShowOK();
     gotoxy(27, 20);
     cprintf(" >> FIRMWARE UPGRADE DONE ! <<");
+    ReleaseCheckedImage();
 }
 
 }  // namespace km7

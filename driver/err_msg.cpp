@@ -5,7 +5,6 @@
 #include "driver/screen.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
-#include "platform/heap.hpp"
 
 namespace km7 {
 
@@ -39,14 +38,12 @@ void ErrMsg(int iErrCode) {
         kfclose(_fIn);
         _fIn = nullptr;
     }
-    for (BYTE*& pbBank : _ppbWBuf) {
-        if (pbBank != nullptr) {
-            HeapFree(pbBank);
-            pbBank = nullptr;
-        }
+    ReleaseAllBanks();
+    // Sent also when the drive never entered flash mode: the command is harmless there. A
+    // run refused before its first port cycle never touched the drive and sends nothing.
+    if (_fgDriveTouched) {
+        fgResetIDE();
     }
-    // Sent also when the drive never entered flash mode: the command is harmless there.
-    fgResetIDE();
 
     gotoxy(1, 23);
     setcursortype(CursorShape::kNormal);

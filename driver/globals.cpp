@@ -15,6 +15,19 @@ char* _ppcFName[kFileNameCount] = {};
 KFILE* _fIn = nullptr;
 BYTE* _ppbWBuf[kBankCount] = {};
 BYTE _fgIsDrive = 1;
+BYTE* _ppbChkBuf[kCheckedBankCount] = {};
+BYTE _fgDriveTouched = 0;
+
+void ReleaseAllBanks() {
+    for (BYTE*& pbBank : _ppbWBuf) {
+        HeapFree(pbBank);
+        pbBank = nullptr;
+    }
+    for (BYTE*& pbBank : _ppbChkBuf) {
+        HeapFree(pbBank);
+        pbBank = nullptr;
+    }
+}
 
 void ResetDriverState() {
     _dStartAddr = 0;
@@ -33,10 +46,8 @@ void ResetDriverState() {
         kfclose(_fIn);
         _fIn = nullptr;
     }
-    for (BYTE*& pbBank : _ppbWBuf) {
-        HeapFree(pbBank);
-        pbBank = nullptr;
-    }
+    ReleaseAllBanks();
+    _fgDriveTouched = 0;
 }
 
 }  // namespace km7

@@ -10,6 +10,9 @@ namespace km7 {
 
 inline constexpr int kFileNameCount = 8;
 inline constexpr int kBankCount = 4;
+// Flash addresses have 20 bits: no chip holds more than 16 windows of 64 KB.
+inline constexpr int kMaxImageWindows = 16;
+inline constexpr int kCheckedBankCount = 2 * kMaxImageWindows;
 
 extern DWORD _dStartAddr;  // flash address of the current 64 KB image window
 extern BYTE _fgHexFile;    // 1 HEX image, 0 binary image
@@ -25,6 +28,16 @@ extern BYTE* _ppbWBuf[kBankCount];       // the image banks; entries 2 and 3 sta
 // that gave no INQUIRY answer): no vendor command may go to it, since to an ATA disk the
 // drive's flash-mode commands are the disk maker's own opcodes. 1 otherwise.
 extern BYTE _fgIsDrive;
+// The image as the check read it before the drive was touched: window k in entries 2k and
+// 2k + 1. Kept for the run, so that every window written and the flash read back after the
+// last one can be compared with it.
+extern BYTE* _ppbChkBuf[kCheckedBankCount];
+// 1 once the command has sent its first port cycle: from then on every way out sends the
+// leave-flash-mode command. A run that ends before it never touched the drive.
+extern BYTE _fgDriveTouched;
+
+// Releases every bank of _ppbWBuf and _ppbChkBuf and sets its entry back to empty.
+void ReleaseAllBanks();
 
 // Every global of this folder back to its start value (between in-process runs).
 void ResetDriverState();

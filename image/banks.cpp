@@ -4,6 +4,7 @@
 
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
+#include "image/image_fault.hpp"
 #include "platform/heap.hpp"
 
 namespace km7 {
@@ -17,7 +18,7 @@ void AllocBank(BYTE bank) {
     HeapFree(_ppbWBuf[bank]);
     _ppbWBuf[bank] = static_cast<BYTE*>(HeapAlloc(kBankSize));
     if (_ppbWBuf[bank] == nullptr) {
-        ErrMsg(ERR_ALLOC);
+        ImageFault(ERR_ALLOC);
     }
     std::memset(_ppbWBuf[bank], 0xFF, kBankSize);
 }

@@ -2,6 +2,7 @@
 #include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
+#include "image/image_fault.hpp"
 #include "image/read_file.hpp"
 
 namespace km7 {
@@ -24,7 +25,7 @@ int iReadBinFile() {
     if (dFLen <= static_cast<long>(kWindowSize)) {
         // A HEX image opened as binary would be programmed as text.
         if (kfgetc(_fIn) == ':') {
-            ErrMsg(ERR_FORMAT);
+            ImageFault(ERR_FORMAT);
         }
         kfseek(_fIn, 0, kSeekEnd);
         dFLen = kftell(_fIn);

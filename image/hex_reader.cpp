@@ -4,6 +4,7 @@
 #include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
+#include "image/image_fault.hpp"
 #include "image/read_file.hpp"
 
 namespace km7 {
@@ -50,7 +51,7 @@ void Scan(char cChr) {
     for (;;) {
         BYTE bChr = bGetChr();
         if (bChr == 0xFF) {
-            ErrMsg(ERR_FORMAT);
+            ImageFault(ERR_FORMAT);
         }
         if ((bChr & 0x7F) == cChr) {
             return;
@@ -61,7 +62,7 @@ void Scan(char cChr) {
 BYTE bGetN() {
     BYTE bValue = kDigitValue[bGetChr()];
     if (bValue == kNoDigit) {
-        ErrMsg(ERR_FORMAT);
+        ImageFault(ERR_FORMAT);
     }
     return bValue;
 }

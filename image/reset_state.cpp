@@ -2,6 +2,7 @@
 
 #include "image/banks.hpp"
 #include "image/identity.hpp"
+#include "image/image_check.hpp"
 #include "image/read_file.hpp"
 
 namespace km7 {
@@ -19,6 +20,7 @@ void ResetImageState() {
     _dHexChars = 0;
     _dHexRecord = 0;
     ResetBinaryReader();
+    ReleaseCheckedImage();
 }
 
 }  // namespace km7

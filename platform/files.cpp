@@ -1,12 +1,16 @@
 #include "platform/files.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace km7 {
 
@@ -23,25 +27,32 @@ namespace {
 long pendingReadError = -1;
 int openFiles = 0;
 
+std::vector<std::string> ambiguous;
+
 bool Exists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
 }
 
-// The entry of `directory` whose name equals `component` ignoring case; empty if none.
-std::string FindIgnoringCase(const std::string& directory, const std::string& component) {
+// The entries of `directory` whose names equal `component` ignoring case.
+std::vector<std::string> MatchesIgnoringCase(const std::string& directory,
+                                             const std::string& component) {
+    std::vector<std::string> found;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
     if (dir == nullptr) {
-        return {};
+        // A directory that may be passed but not listed: only the exact name can be taken.
+        if (Exists(directory + component)) {
+            found.push_back(component);
+        }
+        return found;
     }
-    std::string found;
     while (dirent* entry = readdir(dir)) {
         if (strcasecmp(entry->d_name, component.c_str()) == 0) {
-            found = entry->d_name;
-            break;
+            found.emplace_back(entry->d_name);
         }
     }
     closedir(dir);
+    std::sort(found.begin(), found.end());
     return found;
 }
 
@@ -73,11 +84,9 @@ int RawGet(KFILE* file) {
 }  // namespace
 
 std::string ResolveFileName(const std::string& name) {
+    ambiguous.clear();
     if (name.empty()) {
         return {};
-    }
-    if (Exists(name)) {
-        return name;
     }
     std::string resolved = name[0] == '/' ? "/" : "";
     std::size_t start = name[0] == '/' ? 1 : 0;
@@ -91,15 +100,22 @@ std::string ResolveFileName(const std::string& name) {
         if (component.empty()) {
             continue;
         }
-        std::string exact = resolved + component;
-        if (component == "." || component == ".." || Exists(exact)) {
-            resolved = exact;
+        if (component == "." || component == "..") {
+            resolved += component;
         } else {
-            std::string match = FindIgnoringCase(resolved, component);
-            if (match.empty()) {
+            // Even an exact match is refused beside another spelling: to the program, which
+            // upper-cases its names, they are one name, and either may be other firmware.
+            std::vector<std::string> matches = MatchesIgnoringCase(resolved, component);
+            if (matches.size() > 1) {
+                for (const std::string& match : matches) {
+                    ambiguous.push_back(resolved + match);
+                }
                 return {};
             }
-            resolved += match;
+            if (matches.empty()) {
+                return {};
+            }
+            resolved += matches.front();
         }
         if (end < name.size()) {
             resolved += '/';
@@ -107,6 +123,8 @@ std::string ResolveFileName(const std::string& name) {
     }
     return resolved;
 }
+
+std::vector<std::string> AmbiguousMatches() { return ambiguous; }
 
 KFILE* kfopen(const char* name, const char* mode) {
     long injected = pendingReadError;
@@ -116,12 +134,24 @@ KFILE* kfopen(const char* name, const char* mode) {
         return nullptr;
     }
     std::string path = ResolveFileName(name);
-    struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (path.empty()) {
         return nullptr;
     }
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    // Opened without blocking and judged by the descriptor, not the name: a FIFO or a device
+    // put in the file's place after the name was looked up is refused, never waited on.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* stream = fdopen(fd, "rb");
     if (stream == nullptr) {
+        close(fd);
         return nullptr;
     }
     auto* file = new KFILE;

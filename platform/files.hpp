@@ -1,11 +1,13 @@
 // Buffered files with the semantics the program was written for. Mode "r" is DOS text mode:
 // CR LF reads as LF and a byte 26 ends the file; "rb" is binary. Only reading is needed.
-// When the exact name does not exist, it is matched case-insensitively, component by
-// component (the program upper-cases the name it is given). Only regular files open.
+// Names are matched case-insensitively, component by component (the program upper-cases the
+// name it is given); a component that matches more than one entry ignoring case is refused,
+// even beside an exact match. Only a regular file opens, judged on the opened descriptor.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace km7 {
 
@@ -28,8 +30,12 @@ long kftell(KFILE* file);
 int kfeof(KFILE* file);
 int kferror(KFILE* file);
 
-// The path that `name` resolves to (exact, else case-insensitive); empty when none exists.
+// The path that `name` resolves to, matched ignoring case; empty when nothing matches or a
+// component matches more than one entry.
 std::string ResolveFileName(const std::string& name);
+// The entries that made the last name looked up ambiguous, as paths; empty after a name that
+// resolved or matched nothing.
+std::vector<std::string> AmbiguousMatches();
 
 // Test hook: in the next file opened, reading at or past `offset` fails as a read error.
 void FileInjectReadError(long offset);

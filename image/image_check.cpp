@@ -1,0 +1,122 @@
+#include "image/image_check.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/err_msg.hpp"
+#include "image/banks.hpp"
+#include "image/image_fault.hpp"
+#include "image/read_file.hpp"
+#include "platform/exit.hpp"
+#include "platform/files.hpp"
+#include "platform/heap.hpp"
+
+namespace km7 {
+
+BYTE _bChkWindows = 0;
+BYTE _fgChkMore = 0;
+BYTE _ppbChkInquiry[kMaxImageWindows][kIdentityLength] = {};
+
+namespace {
+
+// Said after the screen: the screen has no room for a list of file names.
+void NameCandidatesAtExit(const char* pcName, std::vector<std::string> candidates) {
+    AddExitAction([name = std::string(pcName), candidates = std::move(candidates)](int) {
+        std::fprintf(stderr,
+                     "km7: %s names more than one file when letter case is ignored; the update "
+                     "takes none of them:\n",
+                     name.c_str());
+        for (const std::string& candidate : candidates) {
+            std::fprintf(stderr, "km7:   %s\n", candidate.c_str());
+        }
+    });
+}
+
+// The reader's banks become window bWindow of the checked image.
+void KeepWindow(BYTE bWindow) {
+    for (int bank = 0; bank < 2; ++bank) {
+        _ppbChkBuf[2 * bWindow + bank] = _ppbWBuf[bank];
+        _ppbWBuf[bank] = nullptr;
+    }
+    std::memcpy(_ppbChkInquiry[bWindow], FileInquiry, kIdentityLength);
+}
+
+}  // namespace
+
+void OpenImage(const char* pcName) {
+    _fIn = kfopen(pcName, _fgHexFile ? "r" : "rb");
+    if (_fIn == nullptr) {
+        std::vector<std::string> candidates = AmbiguousMatches();
+        if (!candidates.empty()) {
+            NameCandidatesAtExit(pcName, std::move(candidates));
+        }
+        ImageFault(ERR_OPEN_INPUT);
+    }
+    ResetBinaryReader();
+}
+
+void CloseImage() {
+    if (_fIn != nullptr) {
+        kfclose(_fIn);
+        _fIn = nullptr;
+    }
+}
+
+void CheckImage(const char* pcName) {
+    ReleaseCheckedImage();
+    BYTE pbCarried[kIdentityLength];
+    std::memcpy(pbCarried, FileInquiry, kIdentityLength);
+
+    OpenImage(pcName);
+    for (;;) {
+        const int iResult = iReadFile();
+        if (iResult == -1) {
+            ImageFault(ERR_FORMAT);
+        }
+        if (iResult == -2) {
+            ImageFault(ERR_READ_INPUT);
+        }
+        KeepWindow(_bChkWindows);
+        _bChkWindows += 1;
+        if (iResult != 2) {
+            break;
+        }
+        // No chip holds a further window: the size check refuses the image.
+        if (_bChkWindows == kMaxImageWindows) {
+            _fgChkMore = 1;
+            break;
+        }
+    }
+    CloseImage();
+    std::memcpy(FileInquiry, pbCarried, kIdentityLength);
+}
+
+BYTE fgSameAsChecked(BYTE bWindow, BYTE fgAgain) {
+    if (bWindow >= _bChkWindows) {
+        return 0;
+    }
+    const BYTE fgCheckedAgain = (bWindow + 1 < _bChkWindows || _fgChkMore) ? 1 : 0;
+    if (fgAgain != fgCheckedAgain) {
+        return 0;
+    }
+    for (int bank = 0; bank < 2; ++bank) {
+        if (std::memcmp(_ppbWBuf[bank], _ppbChkBuf[2 * bWindow + bank], kBankSize) != 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void ReleaseCheckedImage() {
+    for (BYTE*& pbBank : _ppbChkBuf) {
+        HeapFree(pbBank);
+        pbBank = nullptr;
+    }
+    _bChkWindows = 0;
+    _fgChkMore = 0;
+    std::memset(_ppbChkInquiry, 0, sizeof _ppbChkInquiry);
+}
+
+}  // namespace km7
