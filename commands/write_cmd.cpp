@@ -19,6 +19,7 @@
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
+#include "image/image_fault.hpp"
 #include "image/read_file.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
@@ -87,11 +88,14 @@ struct PassState {
     DWORD dAddr;    // flash address of the next write unit
 };
 
+// The image passed the check: a malformed window read again means the file changed under the
+// update, which is a read failure of the checked image.
+void ChangedImageFault(int iErrCode) { ErrMsg(iErrCode == ERR_FORMAT ? ERR_READ_INPUT : iErrCode); }
+
 eStep WriteWindow(PassState& pass) {
     BYTE fgAgain = 0;
     switch (iReadFile()) {
         case -1:
-            ErrMsg(ERR_FORMAT);
         case -2:
             ErrMsg(ERR_READ_INPUT);
         case 2:
@@ -222,6 +226,7 @@ void WriteCmd() {
     // The whole image is read before the first port cycle: an image that cannot be read ends
     // here, and the drive was never touched.
     CheckImage(_ppcFName[0]);
+    SetImageFaultHook(ChangedImageFault);
     _fgDriveTouched = 1;
 
     int iResult = iInitIDE();

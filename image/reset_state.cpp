@@ -3,6 +3,7 @@
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
+#include "image/image_fault.hpp"
 #include "image/read_file.hpp"
 
 namespace km7 {
@@ -21,6 +22,7 @@ void ResetImageState() {
     _dHexRecord = 0;
     ResetBinaryReader();
     ReleaseCheckedImage();
+    SetImageFaultHook(nullptr);
 }
 
 }  // namespace km7

@@ -11,6 +11,7 @@
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "tests/support/read_back_probe.hpp"
 
 namespace km7::test {
 namespace {
@@ -64,6 +65,11 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
 
     // While the panel still says "Now, Downloading", it shows the picture being built.
     SetConsoleObserver([&run] {
+        if (run.whileVerifying.empty() && Text(51, 17, 26) == kVerifyingLine) {
+            for (int row = 1; row <= 25; ++row) {
+                run.whileVerifying.push_back(Screen().RowText(row));
+            }
+        }
         if (Text(51, 14, 26) == kDownloading) {
             run.panel.clear();
             for (int row = 8; row <= 16; ++row) {
@@ -89,7 +95,11 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
     }
     {
         sim::InstallSimulator installed(*sim_);
+        ReadBackProbe probe(*sim_);
+        PortBus* simulator = InstallPortBus(&probe);
         run.status = RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
+        InstallPortBus(simulator);
+        run.readBack = probe.ReadsSinceLastWrite();
     }
     SetConsoleObserver(nullptr);
     for (int row = 1; row <= 25; ++row) {

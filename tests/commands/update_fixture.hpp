@@ -19,7 +19,14 @@ struct UpdateRun {
     std::vector<int> percentages;       // every distinct value "Updating : NN%" showed, in order
     std::vector<std::string> panel;     // rows 8-16, columns 51-76, before the end of the update
     std::vector<std::string> messages;  // lines "www fail N" written on the screen, if any
+    std::vector<DWORD> readBack;        // flash addresses read since the flash last changed
+    // The whole screen, row by row, when the read-back line first showed on row 17; empty if
+    // it never did.
+    std::vector<std::string> whileVerifying;
 };
+
+// The line under the panel while the flash is read back.
+inline constexpr char kVerifyingLine[] = "  ....Now, Verifying....  ";
 
 // The percentage an uninterrupted pass over `windows` windows shows, each value once: 03 at
 // the start of every window, then 12 points for each finished window and an eighth of the

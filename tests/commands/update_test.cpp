@@ -7,6 +7,7 @@
 
 #include "platform/console.hpp"
 #include "tests/commands/update_fixture.hpp"
+#include "tests/support/read_back_probe.hpp"
 
 namespace km7::test {
 namespace {
@@ -86,6 +87,9 @@ TEST_P(FamilyUpdateTest, LeavesTheFlashEqualToTheImage) {
         }
     }
     EXPECT_EQ(firstDifference, flash.size()) << "first difference at " << firstDifference;
+    // After the last window every byte of the image's flash range is read back, in order.
+    EXPECT_TRUE(EndsWith(run.readBack, AddressRange(0, static_cast<DWORD>(family.windows) << 16)))
+        << run.readBack.size() << " bytes read since the last write";
 
     EXPECT_EQ(Text(22, 19, 42), ChecksumLine(image.Checksum()));
     EXPECT_EQ(Text(27, 20, 30), " >> FIRMWARE UPGRADE DONE ! <<");
@@ -166,6 +170,19 @@ TEST_P(PictureTest, PercentageAndPictureGrowWithTheWindows) {
         }
         EXPECT_EQ(shown, i < 6 ? Pic(c.panel[i]) : std::string(c.panel[i])) << "row " << 8 + i;
     }
+    EXPECT_TRUE(EndsWith(run.readBack, AddressRange(0, static_cast<DWORD>(c.windows) << 16)));
+
+    // While the flash is read back, the line under the panel says so; the panel and the
+    // percentage stay as the last write unit left them, and the line is gone at the end.
+    ASSERT_EQ(run.whileVerifying.size(), 25u);
+    for (int row = 8; row <= 16; ++row) {
+        EXPECT_EQ(run.whileVerifying[row - 1].substr(50, 26), run.panel[row - 8]) << "row " << row;
+    }
+    char percentage[4];
+    std::snprintf(percentage, sizeof percentage, "%02d%%", c.highest);
+    EXPECT_EQ(run.whileVerifying[18].substr(35, 14), std::string("Updating : ") + percentage);
+    EXPECT_EQ(run.whileVerifying[16].substr(0, 50), Screen().RowText(17).substr(0, 50));
+    EXPECT_EQ(Text(51, 17, 30), std::string(30, ' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PictureTest, ::testing::ValuesIn(kPictures),

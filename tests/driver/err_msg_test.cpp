@@ -49,6 +49,10 @@ TEST_P(ErrMsgTest, ShowsTheMessageTidiesUpLeavesFlashModeAndExits) {
     ASSERT_NE(_fIn, nullptr);
     _ppbWBuf[0] = static_cast<BYTE*>(HeapAlloc(0x8000));
     _ppbWBuf[1] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    // A window of the checked image, kept for the run.
+    _ppbChkBuf[6] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    _ppbChkBuf[7] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    _fgDriveTouched = 1;
     const int openFiles = OpenFileCount();
     const int liveBlocks = HeapLiveBlocks();
     if (index % 2 == 1) {
@@ -77,7 +81,9 @@ TEST_P(ErrMsgTest, ShowsTheMessageTidiesUpLeavesFlashModeAndExits) {
     EXPECT_EQ(OpenFileCount(), openFiles - 1);
     EXPECT_EQ(_ppbWBuf[0], nullptr);
     EXPECT_EQ(_ppbWBuf[1], nullptr);
-    EXPECT_EQ(HeapLiveBlocks(), liveBlocks - 2);
+    EXPECT_EQ(_ppbChkBuf[6], nullptr);
+    EXPECT_EQ(_ppbChkBuf[7], nullptr);
+    EXPECT_EQ(HeapLiveBlocks(), liveBlocks - 4);
 
     const std::string base = index % 2 == 1 ? "17" : "1F";
     const std::vector<std::string> cycles = bus_.TraceLines();
@@ -99,12 +105,38 @@ INSTANTIATE_TEST_SUITE_P(EveryMessage, ErrMsgTest, ::testing::Range(0, 16));
 using ErrMsgTidyTest = DriverTest;
 
 TEST_F(ErrMsgTidyTest, NothingOpenNothingReleased) {
+    _fgDriveTouched = 1;
     const int liveBlocks = HeapLiveBlocks();
     std::optional<int> status = RunToExit([] { ErrMsg(ERR_MODEL); });
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 241);
     EXPECT_EQ(HeapLiveBlocks(), liveBlocks);
     EXPECT_EQ(bus_.TraceLines().size(), 4u);
+}
+
+// Refused before the command's first port cycle (the image check): the same screen and status,
+// the file closed and the banks released, but the drive was never touched and no leave command
+// goes out.
+TEST_F(ErrMsgTidyTest, BeforeTheFirstPortCycleNothingIsSent) {
+    ShowBox();
+    ShowWait();
+    _ppbChkBuf[0] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    const int liveBlocks = HeapLiveBlocks();
+    bus_.Clear();
+
+    std::optional<int> status = RunToExit([] { ErrMsg(ERR_FORMAT); });
+
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 249);
+    EXPECT_EQ(Text(7, 22, 15), "   >>> ERROR : ");
+    EXPECT_EQ(Text(22, 22, 29), "input file format mismatched!");
+    EXPECT_EQ(Text(51, 14, 26), "  ....Fail to Update....  ");
+    EXPECT_EQ(_ppbChkBuf[0], nullptr);
+    EXPECT_EQ(HeapLiveBlocks(), liveBlocks - 1);
+    EXPECT_TRUE(bus_.TraceLines().empty());
+    EXPECT_EQ(Screen().cursorX, 1);
+    EXPECT_EQ(Screen().cursorY, 23);
+    EXPECT_EQ(Screen().shape, CursorShape::kNormal);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // the chip, overlapping records, DOS line ends and the DOS end-of-file byte, a directory, a
 // file that may not be read, names of thousands of characters and names with bytes above 127.
 // Each ends with the status and message the flow gives it, and with the tidy end judged for
-// every run (leave command last, file closed, banks released, no violation).
+// every run (leave command last or no port cycle at all, file closed, banks released, no
+// violation). The whole image is checked before the drive is touched: an image that cannot be
+// read leaves the drive as it was.
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -100,27 +102,31 @@ protected:
     // Nothing erased or written.
     void ExpectUntouched() {
         EXPECT_EQ(Sim().Erases(), 0u);
+        EXPECT_EQ(Sim().Programs(), 0u);
         EXPECT_TRUE(SameFlash(Sim().Flash(), old_));
         EXPECT_FALSE(Sim().InFlashMode(1));
+    }
+    // Refused by the image check: not a single port cycle.
+    void ExpectNeverTouched() {
+        ExpectUntouched();
+        EXPECT_EQ(Sim().PortCycles(), 0u);
     }
 };
 
 struct Truncation {
     const char* what;
-    int windows;  // of the image
-    int written;  // windows programmed before the reader meets the end
     std::size_t (*cut)(const std::string& text);
 };
 
-// The reader loads each window before it is erased: the window that meets the end of the file
-// keeps its old contents.
+// The check reads the whole image before the drive is touched: wherever the cut lies, no
+// window is written.
 const Truncation kHexTruncations[] = {
-    {"inside the first record", 3, 0, [](const std::string&) -> std::size_t { return 20; }},
-    {"inside a record of the third window", 3, 2,
+    {"inside the first record", [](const std::string&) -> std::size_t { return 20; }},
+    {"inside a record of the third window",
      [](const std::string& text) { return BehindEndOfWindow(text, 2) + 1000 + 17; }},
-    {"just behind an end-of-window record", 3, 2,
+    {"just behind an end-of-window record",
      [](const std::string& text) { return BehindEndOfWindow(text, 2); }},
-    {"without the end-of-file record", 3, 2,
+    {"without the end-of-file record",
      [](const std::string& text) { return text.size() - (sizeof kEndOfFile - 1); }},
 };
 
@@ -128,19 +134,17 @@ TEST_F(BadInputTest, TruncatedHexImagesEndWithTheFormatError) {
     for (const Truncation& t : kHexTruncations) {
         SCOPED_TRACE(t.what);
         SetUp();
-        TestImage image = DriveImage(t.windows);
+        TestImage image = DriveImage(3);
         const std::string text = HexText(image);
         const int status = RunHex(text.substr(0, t.cut(text)));
         ExpectEnding(status, 249, kFormat, 0);
-        EXPECT_TRUE(SameFlash(Sim().Flash(), WindowsOver(old_, image.Bytes(), t.written)));
-        EXPECT_EQ(Sim().Erases(), 16u * t.written);
-        EXPECT_FALSE(Sim().InFlashMode(1));
+        ExpectNeverTouched();
     }
 }
 
 TEST_F(BadInputTest, AnEmptyBinaryImageCannotBeRead) {
     ExpectEnding(RunBinary(""), 250, kCannotRead, 0);
-    ExpectUntouched();
+    ExpectNeverTouched();
 }
 
 // Cut inside the product name of its identity block: the rest of the name reads as 0xFF, and
@@ -163,8 +167,9 @@ TEST_F(BadInputTest, ABinaryImageEndingInsideAWindowIsFilledWithErasedBytes) {
 }
 
 // A disk that fails under the second window: the binary reader tells a read error from the end
-// of the file; for the HEX reader both are the end of its text, inside a record.
-TEST_F(BadInputTest, AReadErrorInTheSecondWindowEndsTheUpdateThere) {
+// of the file; for the HEX reader both are the end of its text, inside a record. The check
+// meets it before the drive is touched.
+TEST_F(BadInputTest, AReadErrorInTheSecondWindowEndsTheUpdateBeforeItStarts) {
     TestImage image = DriveImage(2);
     const std::string hex = HexText(image);
     const std::size_t hexSecondWindow = BehindEndOfWindow(hex, 1) + 500;
@@ -175,28 +180,24 @@ TEST_F(BadInputTest, AReadErrorInTheSecondWindowEndsTheUpdateThere) {
                                    : static_cast<long>(hexSecondWindow));
         const int status = binary ? RunBinary(BinaryBytes(image)) : RunHex(hex);
         ExpectEnding(status, binary ? 250 : 249, binary ? kCannotRead : kFormat, 0);
-        EXPECT_TRUE(SameFlash(Sim().Flash(), WindowsOver(old_, image.Bytes(), 1)));
+        ExpectNeverTouched();
     }
 }
 
-// More windows than the chip holds: the window past its end is refused before it is erased,
-// after the windows in front of it were written.
-TEST_F(BadInputTest, AnImageLargerThanTheChipStopsAtItsEnd) {
-    TestImage image = DriveImage(9);
-    const int status = RunBinary(BinaryBytes(image));
+// More windows than the chip holds: refused once the chip is known, before anything is erased.
+TEST_F(BadInputTest, AnImageLargerThanTheChipIsRefusedBeforeTheFirstErase) {
+    const int status = RunBinary(BinaryBytes(DriveImage(9)));
     ExpectEnding(status, 242, kTooSmall, 0);
-    EXPECT_EQ(Sim().Erases(), 8u * 16);
-    EXPECT_TRUE(SameFlash(Sim().Flash(), WindowsOver(old_, image.Bytes(), 8)));
-    EXPECT_FALSE(Sim().InFlashMode(1));
+    ExpectUntouched();
 }
 
-// Row 58: a 64 KB chip, erased whole before its only window.
-TEST_F(BadInputTest, AHexImageLargerThanTheChipStopsAtItsEnd) {
-    TestImage image = DriveImage(2);
-    const int status = RunHex(HexText(image), 58);
+// Row 58: a 64 KB chip, erased whole before its only window, and an image of two windows.
+TEST_F(BadInputTest, AHexImageLargerThanTheChipIsRefusedBeforeTheFirstErase) {
+    const int status = RunHex(HexText(DriveImage(2)), 58);
     ExpectEnding(status, 242, kTooSmall, 0);
-    EXPECT_EQ(Sim().Erases(), 1u);
-    EXPECT_TRUE(SameFlash(Sim().Flash(), std::span(image.Bytes()).first(kWindowBytes)));
+    EXPECT_EQ(Sim().Erases(), 0u);
+    EXPECT_EQ(Sim().Programs(), 0u);
+    EXPECT_TRUE(SameFlash(Sim().Flash(), TestImage(1, 77).Bytes()));
 }
 
 // Records in any order, overlapping: the later one wins, also where a record wraps from the
@@ -274,9 +275,10 @@ TEST_F(BadInputTest, AByte26EndsAHexImageWhereItStands) {
         int status;
         int written;
     };
+    // Cut short, the image is refused by the check: nothing is written.
     const Case cases[] = {
         {"behind the end-of-file record", text.size(), 0, 2},
-        {"between two records of the second window", BehindEndOfWindow(text, 1) + 45 * 8, 249, 1},
+        {"between two records of the second window", BehindEndOfWindow(text, 1) + 45 * 8, 249, 0},
         {"inside the first record", 5, 249, 0},
     };
     for (const Case& c : cases) {
@@ -306,7 +308,7 @@ TEST_F(BadInputTest, ADirectoryIsNoImageFile) {
         const bool binary = extension[1] == 'K';
         const int status = binary ? Run(Config(), {base_, "b"}) : Run(Config(), {base_});
         ExpectEnding(status, 252, kCannotOpen, 0);
-        ExpectUntouched();
+        ExpectNeverTouched();
     }
 }
 
@@ -359,7 +361,7 @@ TEST_F(BadInputTest, AFileWithoutReadPermissionCannotBeOpened) {
 // No file system takes a single name of 5000 characters.
 TEST_F(BadInputTest, ANameOfThousandsOfCharactersIsNoFile) {
     ExpectEnding(Run(Config(), {std::string(5000, 'x'), "b"}), 252, kCannotOpen, 0);
-    ExpectUntouched();
+    ExpectNeverTouched();
 }
 
 // A path of about 3000 characters through a hundred directories is found and read; its name

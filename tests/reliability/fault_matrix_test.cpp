@@ -46,6 +46,7 @@ struct FaultCase {
     int windows = 1;
     int row = 10;  // 512 KB, 4 KB sectors; row 13: 512 KB page writing, 256-byte pages
     bool hex = false;
+    bool untouched = false;  // ended by the image check, before any port cycle
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -122,6 +123,9 @@ protected:
 
         ExpectEnding(status, c.status, c.message, image.Checksum());
         EXPECT_EQ(Sim().InFlashMode(1), c.inFlashMode);
+        if (c.untouched) {
+            EXPECT_EQ(Sim().PortCycles(), 0u);
+        }
         for (std::size_t i = 0; i < config.faults.size(); ++i) {
             const std::uint64_t hits = Sim().FaultHits(config.faults[i].kind);
             if (i < c.hits.size()) {
@@ -247,17 +251,20 @@ const FaultCase kCases[] = {
      .status = 243,
      .message = kIdentify,
      .flash = FlashAfter::kWindows},
+    // The first allocations are the image check's: the drive is never touched.
     {.name = "alloc_fail_first_bank",
      .faults = {"alloc-fail=1"},
      .status = 244,
      .message = kNoMemory,
-     .flash = FlashAfter::kWindows},
+     .flash = FlashAfter::kWindows,
+     .untouched = true},
     // The first bank of the window is allocated and must be released by the error exit.
     {.name = "alloc_fail_second_bank",
      .faults = {"alloc-fail=2"},
      .status = 244,
      .message = kNoMemory,
-     .flash = FlashAfter::kWindows},
+     .flash = FlashAfter::kWindows,
+     .untouched = true},
 
     // Pairs. The leave command of discovery is ignored, the drive still shows 0x70; the error
     // exit's leave command is the second one, which the drive takes.
@@ -317,9 +324,10 @@ const FaultCase kCases[] = {
      .status = 247,
      .message = kWriteFailed,
      .flash = FlashAfter::kWindowZeroErased},
-    // The restart loads the image again, and that allocation fails.
+    // The restart loads the image again, and that allocation fails: the check took the first
+    // two blocks, the first pass the next two.
     {.name = "program_fail_then_alloc_fail_on_restart",
-     .faults = {"program-fail=11", "alloc-fail=3"},
+     .faults = {"program-fail=11", "alloc-fail=5"},
      .status = 244,
      .message = kNoMemory,
      .flash = FlashAfter::kWindowZeroErased},
@@ -331,10 +339,10 @@ const FaultCase kCases[] = {
      .status = 0,
      .windows = 8,
      .row = 13},
-    // Allocations 7 and 8 are the banks of the fourth window: three windows are written, the
-    // fourth is never erased.
+    // Allocations 1 to 16 are the check's, 23 and 24 the banks of the write's fourth window:
+    // three windows are written, the fourth is never erased.
     {.name = "eight_windows_alloc_fail_in_fourth_window",
-     .faults = {"alloc-fail=8"},
+     .faults = {"alloc-fail=24"},
      .status = 244,
      .message = kNoMemory,
      .flash = FlashAfter::kWindows,

@@ -67,7 +67,7 @@ void JudgedUpdateTest::TearDown() {
 }
 
 int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>& args,
-                          WORD leaveBase, bool leaveSent) {
+                          WORD leaveBase, bool leaveSent, const BusBetween& between) {
     sim_ = std::make_unique<sim::Simulator>(std::move(config));
     SetGuardWord(sim::kDefaultGuardWord);
     std::vector<std::string> storage{"km7"};
@@ -80,7 +80,8 @@ int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
     const int blocksBefore = HeapLiveBlocks();
     const int filesBefore = OpenFileCount();
     std::optional<int> status;
-    TailBus tail(*sim_, 4);
+    std::unique_ptr<PortBus> middle = between ? between(*sim_) : nullptr;
+    TailBus tail(middle ? *middle : static_cast<PortBus&>(*sim_), 4);
     {
         sim::InstallSimulator installed(*sim_);
         PortBus* simulator = InstallPortBus(&tail);
@@ -89,10 +90,13 @@ int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
     }
 
     EXPECT_TRUE(status.has_value()) << "the program returned instead of ending";
-    if (leaveSent) {
-        ExpectLeaveCommandLast(tail.Last(), leaveBase);
-    } else {
-        ExpectSignatureCheckLast(tail.Last(), leaveBase);
+    // A run that the image check refused never touched the drive: no cycle at all.
+    if (sim_->PortCycles() != 0) {
+        if (leaveSent) {
+            ExpectLeaveCommandLast(tail.Last(), leaveBase);
+        } else {
+            ExpectSignatureCheckLast(tail.Last(), leaveBase);
+        }
     }
     EXPECT_EQ(_fIn, nullptr);
     EXPECT_EQ(OpenFileCount(), filesBefore) << "the image file was left open";

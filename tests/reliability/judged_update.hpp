@@ -1,11 +1,12 @@
 // Whole updates in-process, each judged by what every way out must leave behind whatever went
 // wrong on the way: the program ended through its exit, its last port cycles are the
-// leave-flash-mode command, the image file is closed, every image bank is released, and the
-// simulator saw no protocol violation.
+// leave-flash-mode command (or it did no port cycle at all), the image file is closed, every image
+// bank is released, and the simulator saw no protocol violation.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,10 +25,13 @@ protected:
 
     // Runs "km7 ARGS..." on a simulator built from `config` and checks the tidy end, with the
     // leave-flash-mode command on the channel at `leaveBase`, or, without `leaveSent`, the
-    // packet signature check there and no vendor command after it. The exit status, or -1
-    // when the program returned instead of ending.
+    // packet signature check there and no vendor command after it; a run that did no port
+    // cycle at all (an image the check refused) ends with none of them. The exit status, or -1
+    // when the program returned instead of ending. `between`, when given, builds a bus that
+    // sits between the program and the simulator.
+    using BusBetween = std::function<std::unique_ptr<PortBus>(PortBus& simulator)>;
     int Run(sim::SimConfig config, const std::vector<std::string>& args, WORD leaveBase = 0x1F0,
-            bool leaveSent = true);
+            bool leaveSent = true, const BusBetween& between = {});
 
     sim::Simulator& Sim() { return *sim_; }
 

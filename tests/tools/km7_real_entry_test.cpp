@@ -1,7 +1,9 @@
 // The entry of km7 on real ports, run in a child process over a fake machine: an update that
 // gets as far as its first port cycle reads the kernel's port table, asks for the ports of its
 // run and no others, or ends with status 254 and the reason, with no cycle done, the real
-// clock installed and the signals already held; help and version come before all of it.
+// clock installed and the signals already held; help and version come before all of it. An
+// image that the check refuses never gets as far: neither the port table nor the ports are
+// asked for.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,11 +12,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/x86_port_bus.hpp"
+#include "tests/support/test_image.hpp"
 #include "tools/km7/real_entry.hpp"
 
 namespace km7 {
@@ -78,8 +82,35 @@ bool DriverBound(std::string* table) {
 constexpr PortInstructions kClaimed{TellAndGrant, FirstIn,      FirstOut,
                                     FirstInWord,  FirstOutWord, DriverBound};
 
-// In the child: no terminal, and a virtual clock left over that the entry must replace.
-[[noreturn]] void RunTheEntry(std::vector<std::string> args, const PortInstructions* instructions) {
+int AccessAsked(unsigned long, unsigned long, int) {
+    std::fputs("port access was asked for\n", stderr);
+    std::_Exit(98);
+}
+bool TableRead(std::string*) {
+    std::fputs("the port table was read\n", stderr);
+    std::_Exit(96);
+}
+constexpr PortInstructions kNeverAsked{AccessAsked, InByte, OutByte, InWord, OutWord, TableRead};
+
+// A directory holding FW.KBN and FW.HEX, good images for the default drive; the child works
+// there.
+std::string ImageDirectory() {
+    const std::string directory = test::TempPath("real-entry");
+    std::filesystem::create_directories(directory);
+    test::TestImage image(1);
+    image.PlaceIdentity(0x100, test::Identity{});
+    image.WriteBinary(directory + "/FW.KBN");
+    image.WriteHex(directory + "/FW.HEX");
+    return directory;
+}
+
+// In the child: no terminal, and a virtual clock left over that the entry must replace; the
+// working directory holds the images.
+[[noreturn]] void RunTheEntry(std::vector<std::string> args, const PortInstructions* instructions,
+                              const std::string& directory = ImageDirectory()) {
+    if (chdir(directory.c_str()) != 0) {
+        std::_Exit(97);
+    }
     dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
     dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
     static VirtualClock leftOver;
@@ -159,6 +190,17 @@ TEST(Km7RealEntryDeathTest, WithoutPortInstructionsTheUpdateEndsWith254AndSaysSo
     EXPECT_EXIT(RunTheEntry({"km7", "fw"}, nullptr), ::testing::ExitedWithCode(254),
                 "^km7: no access to the IDE ports: this build has no port instructions; km7 "
                 "reaches a real drive on x86 Linux only.\n");
+}
+
+// A missing image, and one the readers refuse: the update ends before its first port cycle,
+// so neither the port table nor the ports are ever asked for.
+TEST(Km7RealEntryDeathTest, AnImageTheCheckRefusesNeverAsksForThePorts) {
+    const std::string directory = ImageDirectory();
+    test::TestImage(1).WriteBinary(directory + "/BAD.HEX");  // binary bytes under a HEX name
+    EXPECT_EXIT(RunTheEntry({"km7", "missing", "b"}, &kNeverAsked, directory),
+                ::testing::ExitedWithCode(252), "^$");
+    EXPECT_EXIT(RunTheEntry({"km7", "bad", "1"}, &kNeverAsked, directory),
+                ::testing::ExitedWithCode(249), "^$");
 }
 
 }  // namespace

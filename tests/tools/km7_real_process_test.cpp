@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_image.hpp"
 #include "tests/tools/km7_real_run.hpp"
 
 namespace km7::test {
@@ -161,7 +162,13 @@ TEST(Km7RealProcess, HelpAndVersionNeedNoSettingAndNoPort) {
 // The kernel's port table as the process sees it, with the driver bound to the controller
 // and without: a claimed channel ends the update with 254 and the claim, before any request
 // for ports (the tripwire would kill it at its first); a free one goes on to ask for them.
+// The images are good ones, so that the image check lets the update get that far.
 TEST(Km7RealProcess, AChannelThatADriverHoldsIsNeverAskedFor) {
+    const std::string fw = TempPath("fw");
+    TestImage image(1);
+    image.PlaceIdentity(0x100, Identity{});
+    image.WriteBinary(fw + ".KBN");
+    image.WriteHex(fw + ".HEX");
     const std::string bound =
         "0000-0cf7 : PCI Bus 0000:00\n"
         "  0170-0177 : 0000:00:01.1\n"
@@ -173,7 +180,7 @@ TEST(Km7RealProcess, AChannelThatADriverHoldsIsNeverAskedFor) {
         "  03f6-03f6 : 0000:00:01.1\n"
         "    03f6-03f6 : ata_piix\n";
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"fw"}, {"fw", "1"}, {"fw", "3", "b"}}) {
+         std::vector<std::vector<std::string>>{{fw}, {fw, "1"}, {fw, "3", "b"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         RealToolRun run = RunRealToolBehindTripwire(args, {"KM7_GUARD=5A7C"}, {.portTable = bound});
         if (!run.started) {
@@ -190,7 +197,7 @@ TEST(Km7RealProcess, AChannelThatADriverHoldsIsNeverAskedFor) {
         "  0170-0177 : 0000:00:01.1\n"
         "  01f0-01f7 : 0000:00:01.1\n";
     RealToolRun free =
-        RunRealToolBehindTripwire({"fw", "3"}, {"KM7_GUARD=5A7C"}, {.portTable = unbound});
+        RunRealToolBehindTripwire({fw, "3"}, {"KM7_GUARD=5A7C"}, {.portTable = unbound});
     if (!free.started) {
         GTEST_SKIP() << "no system-call filter or no user namespace here";
     }
