@@ -85,6 +85,10 @@ TEST(Km7Image, InfoOnMadeHexImageReportsIdentityAndChecksum) {
               std::string::npos)
         << info.out;
     EXPECT_EQ(info.out.find("warning"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("verdict: the update takes the image, on a drive whose product is "
+                            "\"RW/DVD TRX-7310K\", with a chip of 128 KB or more\n"),
+              std::string::npos)
+        << info.out;
 
     // The block sits in the erased stretch, in the first half of window 0.
     unsigned long at = std::stoul(Field(info.out, "identity block at "), nullptr, 16);
@@ -117,8 +121,13 @@ TEST(Km7Image, MadeBinaryImageHoldsBlockAtGivenOffset) {
     expected.replace(0x100, 56, ExpectedBlock("K", "TRX", "9", "2024"));
     EXPECT_EQ(ReadFileBytes(out), expected);
 
+    // No drive the update accepts is a "TRX": the update would refuse the image.
     ToolRun info = RunImageTool({"info", out});
-    ASSERT_EQ(info.status, 0) << info.err;
+    ASSERT_EQ(info.status, 1) << info.err;
+    EXPECT_NE(info.out.find("verdict: the update refuses the image with \"unsuitable F/W "
+                            "model\" (exit status 240)"),
+              std::string::npos)
+        << info.out;
     EXPECT_NE(info.out.find("binary image, 3 windows"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("identity block at 0x0100: vendor \"K       \" product "
                             "\"TRX             \" revision \"9   \" date \"2024      \""),
@@ -158,7 +167,7 @@ TEST(Km7Image, OneWindowHexIsReportedAndNotMade) {
     const std::string image = TempPath("ONE.HEX");
     WriteFileBytes(image, ":0100000011EE\r\n:00000001FF\r\n");
     ToolRun info = RunImageTool({"info", image});
-    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.status, 1) << info.err;
     EXPECT_NE(info.out.find("warning: a HEX image of one window carries no identity"),
               std::string::npos)
         << info.out;
@@ -205,8 +214,13 @@ TEST(Km7Image, InfoWarnsWhereTheUpdateWouldRefuse) {
         SCOPED_TRACE(c.name);
         const std::string path = TempPath(c.name);
         WriteFileBytes(path, c.contents);
+        // Each of them the update refuses: a model no drive has in some window.
         ToolRun info = RunImageTool({"info", path});
-        EXPECT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(info.status, 1) << info.err;
+        EXPECT_NE(info.out.find("verdict: the update refuses the image with \"unsuitable F/W "
+                                "model\" (exit status 240)"),
+                  std::string::npos)
+            << info.out;
         for (const std::string& warning : c.warnings) {
             EXPECT_NE(info.out.find(warning), std::string::npos) << warning << "\n" << info.out;
         }

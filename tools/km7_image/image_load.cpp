@@ -1,5 +1,7 @@
 #include "tools/km7_image/image_load.hpp"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -8,38 +10,13 @@
 #include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "image/read_file.hpp"
-#include "platform/exit.hpp"
-#include "platform/recording_bus.hpp"
 #include "tools/km7_image/errors.hpp"
+#include "tools/km7_image/reader_session.hpp"
 #include "tools/km7_image/text_format.hpp"
 #include "tools/km7_image/text_position.hpp"
 
 namespace km7::imagetool {
 namespace {
-
-// The readers end a malformed image through the program's error exit, which also sends the
-// leave-flash-mode command: here the exit throws and the command goes to a bus that only
-// records it, so no port is ever touched.
-class ReaderSession {
-public:
-    ReaderSession() {
-        previousBus_ = InstallPortBus(&bus_);
-        SetExitHandler(ThrowingExitHandler);
-        ResetDriverState();
-        ResetImageState();
-    }
-    ~ReaderSession() {
-        ResetDriverState();
-        SetExitHandler(nullptr);
-        InstallPortBus(previousBus_);
-    }
-    ReaderSession(const ReaderSession&) = delete;
-    ReaderSession& operator=(const ReaderSession&) = delete;
-
-private:
-    RecordingBus bus_;
-    PortBus* previousBus_ = nullptr;
-};
 
 bool IsZero(const IdentityBlock& block) {
     return std::all_of(block.begin(), block.end(), [](BYTE b) { return b == 0; });
@@ -130,12 +107,22 @@ std::string BinaryFailure(const std::string& path, std::size_t window, int errIn
 std::string ExistingPath(const std::string& path) {
     std::string resolved = ResolveFileName(path);
     if (resolved.empty()) {
-        throw ToolError(path + ": cannot open: no such file");
+        throw ToolError(path + ": cannot open: " + NoFileReason());
     }
     return resolved;
 }
 
 ImageKind DetectKind(const std::string& path) {
+    // The update reads NAME.HEX as HEX and NAME.KBN as binary, whatever they hold.
+    if (path.size() > 4) {
+        const char* extension = path.c_str() + path.size() - 4;
+        if (strcasecmp(extension, ".HEX") == 0) {
+            return ImageKind::kHex;
+        }
+        if (strcasecmp(extension, ".KBN") == 0) {
+            return ImageKind::kBinary;
+        }
+    }
     std::ifstream in(path, std::ios::binary);
     char c;
     while (in.get(c)) {
@@ -156,7 +143,7 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
     _fIn = kfopen(path.c_str(), hex ? "r" : "rb");
     if (_fIn == nullptr) {
         throw ToolError(path + ": cannot open: " +
-                        (ResolveFileName(path).empty() ? "no such file" : "not a readable file"));
+                        (ResolveFileName(path).empty() ? NoFileReason() : "not a readable file"));
     }
     ResetBinaryReader();
 
@@ -172,8 +159,8 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
         int result = 0;
         try {
             result = iReadFile();
-        } catch (const ProgramExited& exited) {
-            int errIndex = 255 - exited.status;
+        } catch (const ReaderFault& fault) {
+            int errIndex = fault.errIndex;
             throw ToolError(hex ? HexFailure(path, window, errIndex)
                                 : BinaryFailure(path, window, errIndex));
         }

@@ -34,7 +34,8 @@ struct LoadedImage {
 // The file that `path` names, matched without regard to case as the update does; ToolError
 // when there is none.
 std::string ExistingPath(const std::string& path);
-// By content: HEX when the first character that is no blank or line end is ':'.
+// As the update reads it: HEX for a name ending in .HEX, binary for .KBN (any case); for
+// other names by content, HEX when the first character that is no blank or line end is ':'.
 ImageKind DetectKind(const std::string& path);
 const char* KindName(ImageKind kind);
 

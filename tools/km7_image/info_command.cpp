@@ -1,15 +1,20 @@
 #include <strings.h>
 
+#include <cstdio>
+#include <optional>
+
+#include "flash/chip_table.hpp"
 #include "tools/km7_image/arguments.hpp"
 #include "tools/km7_image/commands.hpp"
 #include "tools/km7_image/errors.hpp"
 #include "tools/km7_image/image_facts.hpp"
 #include "tools/km7_image/report.hpp"
+#include "tools/km7_image/update_verdict.hpp"
 
 namespace km7::imagetool {
 
 const char kInfoHelp[] =
-    "usage: km7-image info [--hex | --binary] IMAGE\n"
+    "usage: km7-image info [--hex | --binary] [--chip ROW] IMAGE\n"
     "\n"
     "Reads IMAGE window by window with the update's own readers and shows the number of\n"
     "64 KB windows; for each window whether the update finds an identity block and what it\n"
@@ -17,11 +22,19 @@ const char kInfoHelp[] =
     "drive's; the firmware identity shown after the update; and the checksum the update\n"
     "shows at its end. Warns where the update would refuse the image.\n"
     "\n"
-    "  --hex, --binary  read IMAGE as this kind (default: HEX when its first character\n"
-    "                   that is no blank or line end is ':', else binary)\n"
+    "The last line is the verdict: the update's own image check, run on IMAGE, and the\n"
+    "checks the update makes before its first erase (the windows against the chip's size,\n"
+    "every window's model against the drives it accepts); when the update would refuse\n"
+    "the image, the message and exit status it ends with.\n"
     "\n"
-    "Exit status: 0 readable, 1 malformed or unreadable (the message names the record or\n"
-    "offset), 2 bad command line.\n";
+    "  --hex, --binary  read IMAGE as this kind (default: HEX for a name ending in .HEX,\n"
+    "                   binary for .KBN, as the update reads them; other names by content,\n"
+    "                   HEX when the first character that is no blank or line end is ':')\n"
+    "  --chip ROW       the drive's chip is chip table row ROW (0 to 65): the windows must\n"
+    "                   fit its size as identification finds it\n"
+    "\n"
+    "Exit status: 0 the update would take IMAGE; 1 the update would refuse it, or IMAGE\n"
+    "cannot be read (the message names the record or offset); 2 bad command line.\n";
 
 namespace {
 
@@ -38,7 +51,7 @@ void CheckName(const LoadedImage& image, std::vector<std::string>& warnings) {
 }  // namespace
 
 int RunInfo(const std::vector<std::string>& args) {
-    Arguments parsed = ParseArguments(args, {}, {"--hex", "--binary", "--help"});
+    Arguments parsed = ParseArguments(args, {"--chip"}, {"--hex", "--binary", "--help"});
     if (parsed.Has("--help")) {
         std::fputs(kInfoHelp, stdout);
         return 0;
@@ -46,13 +59,25 @@ int RunInfo(const std::vector<std::string>& args) {
     if (parsed.plain.size() != 1) {
         throw UsageError("takes one IMAGE");
     }
-    const std::string path = ExistingPath(parsed.plain[0]);
-    LoadedImage image = LoadImage(path, ChosenKind(parsed, path));
-    ImageFacts facts = Examine(image);
-    CheckName(image, facts.warnings);
-    PrintReport(image, facts, stdout);
-    PrintWarnings(facts.warnings, stdout);
-    return 0;
+    std::optional<int> chipRow;
+    if (parsed.values.count("--chip") != 0) {
+        chipRow = static_cast<int>(ParseNumber("--chip", parsed.Value("--chip"), kChipRows - 1));
+    }
+    const std::string& name = parsed.plain[0];
+    const ImageKind kind = ChosenKind(parsed, name);
+    const UpdateVerdict verdict = JudgeImage(name, kind, chipRow);
+    try {
+        const std::string path = ExistingPath(name);
+        LoadedImage image = LoadImage(path, kind);
+        ImageFacts facts = Examine(image);
+        CheckName(image, facts.warnings);
+        PrintReport(image, facts, stdout);
+        PrintWarnings(facts.warnings, stdout);
+    } catch (const ToolError& error) {
+        std::fprintf(stderr, "km7-image info: %s\n", error.what());
+    }
+    PrintVerdict(verdict, stdout);
+    return verdict.takes ? 0 : kStatusFailed;
 }
 
 }  // namespace km7::imagetool

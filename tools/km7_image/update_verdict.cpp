@@ -1,0 +1,124 @@
+#include "tools/km7_image/update_verdict.hpp"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "drive/discovery.hpp"
+#include "driver/err_msg.hpp"
+#include "driver/globals.hpp"
+#include "flash/chip_table.hpp"
+#include "image/banks.hpp"
+#include "image/identity.hpp"
+#include "image/image_check.hpp"
+#include "tools/km7_image/reader_session.hpp"
+#include "tools/km7_image/text_format.hpp"
+
+namespace km7::imagetool {
+namespace {
+
+UpdateVerdict Refused(int errIndex, std::string why) {
+    return {false, false, 255 - errIndex, _ppcErrMsg[errIndex], std::move(why)};
+}
+
+// Identification takes the first row that answers the row's IDs (row 24 answers as row 5).
+int IdentifiedRow(int row) {
+    for (int candidate = 0; candidate < kChipRows; ++candidate) {
+        if (_rManuInfo[candidate].bManuId == _rManuInfo[row].bManuId &&
+            _rManuInfo[candidate].bDevId == _rManuInfo[row].bDevId) {
+            return candidate;
+        }
+    }
+    return row;
+}
+
+// The product the write compares for window `window`, as the NUL-terminated string it uses.
+std::string ComparedModel(int window) {
+    char model[kProductLength + 1] = {};
+    std::memcpy(model, _ppbChkInquiry[window] + kProductOffset, kProductLength);
+    return model;
+}
+
+// The product of a drive that discovery accepts and whose comparison every window passes.
+std::optional<std::string> AcceptedDrive() {
+    const BYTE* const accepted[] = {imodel, zelmodel, zelecg};
+    for (const BYTE* product : accepted) {
+        const char* name = reinterpret_cast<const char*>(product);
+        bool every = true;
+        for (int window = 0; window < _bChkWindows; ++window) {
+            every = every && strcasecmp(name, ComparedModel(window).c_str()) == 0;
+        }
+        if (every) {
+            return std::string(name);
+        }
+    }
+    return std::nullopt;
+}
+
+UpdateVerdict JudgeChecked(std::optional<int> chipRow) {
+    const DWORD size = _bChkWindows * kWindowSize;
+    if (_fgChkMore) {
+        return Refused(ERR_FLASH_SIZE, "more than " + std::to_string(kMaxImageWindows) +
+                                           " windows: no chip holds them (flash addresses "
+                                           "have 20 bits)");
+    }
+    if (chipRow) {
+        const int row = IdentifiedRow(*chipRow);
+        const DWORD chipSize = _rManuInfo[row].dSize;
+        if (size > chipSize) {
+            return Refused(ERR_FLASH_SIZE, std::to_string(_bChkWindows) + " windows (" +
+                                               std::to_string(size / 1024) +
+                                               " KB) do not fit the chip identified as row " +
+                                               std::to_string(row) + " (" +
+                                               std::to_string(chipSize / 1024) + " KB)");
+        }
+    }
+    std::optional<std::string> drive = AcceptedDrive();
+    if (!drive) {
+        std::string why = "no drive the update accepts has the model every window compares:";
+        for (int window = 0; window < _bChkWindows; ++window) {
+            why += " window " + std::to_string(window) + " " + Quote(ComparedModel(window));
+        }
+        return Refused(ERR_FW_MODEL, why);
+    }
+    std::string why = "on a drive whose product is " + Quote(*drive) + ", ";
+    if (chipRow) {
+        const int row = IdentifiedRow(*chipRow);
+        why += "with the chip of row " + std::to_string(*chipRow) + " (identified as row " +
+               std::to_string(row) + ", " + std::to_string(_rManuInfo[row].dSize / 1024) + " KB)";
+    } else {
+        why += "with a chip of " + std::to_string(size / 1024) + " KB or more";
+    }
+    return {true, false, 0, "", why};
+}
+
+}  // namespace
+
+UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<int> chipRow) {
+    ReaderSession session;
+    _fgHexFile = kind == ImageKind::kHex ? 1 : 0;
+    try {
+        CheckImage(path.c_str());
+    } catch (const ReaderFault& fault) {
+        UpdateVerdict verdict = Refused(fault.errIndex, "");
+        verdict.fileRefused = true;
+        if (fault.errIndex == ERR_OPEN_INPUT) {
+            verdict.why = "cannot open: " + NoFileReason();
+        }
+        return verdict;
+    }
+    return JudgeChecked(chipRow);
+}
+
+void PrintVerdict(const UpdateVerdict& verdict, std::FILE* out) {
+    if (verdict.takes) {
+        std::fprintf(out, "verdict: the update takes the image, %s\n", verdict.why.c_str());
+        return;
+    }
+    std::fprintf(out, "verdict: the update refuses the image with \"%s\" (exit status %d)%s%s\n",
+                 verdict.message.c_str(), verdict.status, verdict.why.empty() ? "" : ": ",
+                 verdict.why.c_str());
+}
+
+}  // namespace km7::imagetool
