@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/files.hpp"
 
@@ -176,6 +177,42 @@ TEST_F(FilesTest, OnlyRegularFilesOpenAndOnlyForReading) {
     for (const char* mode : {"w", "r+", "a", "rt", ""}) {
         EXPECT_EQ(kfopen(path.c_str(), mode), nullptr) << mode;
     }
+    EXPECT_EQ(OpenFileCount(), openAtStart_);
+}
+
+// To the program, which upper-cases its names, two entries equal but for case are one name:
+// neither is taken, not even the one spelt exactly, and both are named.
+TEST_F(FilesTest, ANameThatMatchesTwoEntriesIgnoringCaseIsRefused) {
+    const std::string upper = Make("FW.KBN", "new");
+    const std::string lower = Make("fw.kbn", "old");
+    for (const char* name : {"FW.KBN", "fw.kbn", "Fw.Kbn"}) {
+        const std::string full = (dir_ / name).string();
+        EXPECT_EQ(kfopen(full.c_str(), "rb"), nullptr) << name;
+        EXPECT_EQ(AmbiguousMatches(), (std::vector<std::string>{upper, lower})) << name;
+        EXPECT_EQ(ResolveFileName(full), "") << name;
+    }
+    // A directory on the way counts the same.
+    const std::string inner = Make("Images/A.HEX", "x");
+    Make("IMAGES/B.HEX", "y");
+    EXPECT_EQ(kfopen((dir_ / "images/A.HEX").string().c_str(), "r"), nullptr);
+    EXPECT_EQ(AmbiguousMatches().size(), 2u);
+    // A name that resolves leaves no candidates behind.
+    const std::string single = Make("ONE.HEX", "z");
+    KFILE* file = kfopen((dir_ / "one.hex").string().c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(AmbiguousMatches().empty());
+    kfclose(file);
+    EXPECT_EQ(OpenFileCount(), openAtStart_);
+}
+
+// Opened without blocking and judged by the descriptor: a FIFO without a writer would block an
+// ordinary open for ever; it, a device and a directory give an empty result at once.
+TEST_F(FilesTest, AFifoOrADeviceIsRefusedWithoutWaiting) {
+    const std::string fifo = (dir_ / "FIFO.KBN").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(kfopen(fifo.c_str(), "rb"), nullptr);
+    EXPECT_EQ(kfopen("/dev/null", "rb"), nullptr);
+    EXPECT_EQ(kfopen(dir_.string().c_str(), "rb"), nullptr);
     EXPECT_EQ(OpenFileCount(), openAtStart_);
 }
 
