@@ -65,6 +65,7 @@ void RunScenario(benchmark::State& state, const UpdateCase& update, bool pageWri
     state.counters["image_bytes"] = static_cast<double>(update.imageBytes);
     state.counters["programmed_bytes"] = ProgrammedBytes(update, pageWrite);
     state.counters["chip_programs"] = static_cast<double>(last.programs);
+    state.counters["read_back_cycles"] = static_cast<double>(last.readBackCycles);
 }
 
 }  // namespace

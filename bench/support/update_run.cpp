@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "bench/support/read_back_counter.hpp"
 #include "drive/guard_word.hpp"
 #include "driver/program.hpp"
 #include "platform/console.hpp"
@@ -86,7 +87,11 @@ UpdateOutcome RunUpdate(const UpdateCase& update) {
     int status = 0;
     {
         sim::InstallSimulator installed(simulator);
+        ReadBackCounter counter(simulator);
+        PortBus* previous = InstallPortBus(&counter);
         status = RunProgram(update);
+        InstallPortBus(previous);
+        outcome.readBackCycles = counter.ReadBackCycles();
     }
     outcome.portCycles = simulator.PortCycles();
     outcome.virtualMicros = simulator.VirtualMicros();

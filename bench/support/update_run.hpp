@@ -24,9 +24,10 @@ struct UpdateCase {
 struct UpdateOutcome {
     std::uint64_t portCycles = 0;
     std::uint64_t virtualMicros = 0;
-    std::uint64_t delayMillis = 0;  // the sum of every delay() the program asked for
-    std::uint64_t programs = 0;     // byte programs or page writes the chip completed
-    std::string problem;            // empty for a good run
+    std::uint64_t delayMillis = 0;     // the sum of every delay() the program asked for
+    std::uint64_t programs = 0;        // byte programs or page writes the chip completed
+    std::uint64_t readBackCycles = 0;  // port cycles of the read-back after the last window
+    std::string problem;               // empty for a good run
 };
 
 // The case for image NAME: its flash contents are NAME.KBN (a binary image holds exactly the
