@@ -250,7 +250,8 @@ void WriteCmd() {
     CheckImageFits(dImageStart);
     CheckImageModels();
 
-    // Every check is passed: nothing has been erased yet, and from here on the flash changes.
+    // Every check is passed and nothing has been erased yet: whatever must still see the old
+    // firmware belongs here. From here on the flash changes.
 
     while (WriteImage(pass, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
