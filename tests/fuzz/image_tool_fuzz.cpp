@@ -1,5 +1,6 @@
 // km7-image's commands in-process on any command line and any input file: each ends with its
-// result or with the tool's own usage or image error, never with another exception, and
+// result (for info, the update's verdict) or with the tool's own usage or image error, never
+// with another exception, and
 // leaves no file open and no image bank allocated. The input's lines up to the first NUL byte
 // are the arguments, in which "%i" names the input file and "%o" the output's directory and
 // stem; the rest of the input is the file's contents.
@@ -88,8 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     try {
         const int status = RunCommand(Arguments(input.substr(0, split)));
-        Require(status == 0 || status == km7::imagetool::kStatusUsage,
-                "a command returned a status other than 0 or 2");
+        // info returns 1 for an image the update would refuse.
+        Require(status == 0 || status == km7::imagetool::kStatusFailed ||
+                    status == km7::imagetool::kStatusUsage,
+                "a command returned a status other than 0, 1 or 2");
     } catch (const km7::imagetool::UsageError&) {
     } catch (const km7::imagetool::ToolError&) {
     }

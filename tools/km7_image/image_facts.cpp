@@ -119,7 +119,7 @@ ImageFacts Examine(const LoadedImage& image) {
     if (count > kFlashWindows) {
         warnings.push_back(std::to_string(count) +
                            " windows reach past the 1 MB that the drive's 20-bit flash addresses "
-                           "cover; the update refuses windows beyond the chip's size");
+                           "cover; the update refuses the image before its first erase");
     }
     return facts;
 }
