@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/screen_dump.hpp"
@@ -53,6 +56,46 @@ TEST(Km7SimOptions, FlashInOfTheWrongSizeAndAMalformedGuardSetting) {
     EXPECT_NE(badGuard.err.find("KM7_GUARD"), std::string::npos) << badGuard.err;
 }
 
+// The flash addresses and bytes of the read steps behind the last write step of a trace: the
+// address step (sector count 0x15, cylinder high, cylinder low; bit 7 of the code is A16, the
+// features register A19-A17), then sector count 0x20 and 0x08, then the sector number read.
+std::vector<std::pair<unsigned, unsigned>> ReadsAfterLastWrite(const std::string& trace) {
+    std::vector<std::pair<unsigned, unsigned>> reads;
+    unsigned features = 0, a16 = 0, high = 0, low = 0, last = 0, before = 0;
+    std::size_t start = 0;
+    while (start < trace.size()) {
+        std::size_t end = trace.find('\n', start);
+        const std::string line = trace.substr(start, end - start);
+        start = end + 1;
+        unsigned port = 0, value = 0;
+        char kind[4] = {};
+        if (std::sscanf(line.c_str(), "%3s %x %x", kind, &port, &value) != 3) {
+            continue;
+        }
+        const bool write = std::string(kind) == "W8";
+        if (write && port == 0x1F1) {
+            features = value & 7;
+        } else if (write && port == 0x1F5) {
+            high = value;
+        } else if (write && port == 0x1F4) {
+            low = value;
+        } else if (write && port == 0x1F2) {
+            if ((value & 0x7F) == 0x15) {
+                a16 = value >> 7;
+            }
+            if ((value & 0x7F) == 0x60) {
+                reads.clear();
+            }
+            before = last;
+            last = value & 0x7F;
+        } else if (std::string(kind) == "R8" && port == 0x1F3 && last == 0x08 && before == 0x20) {
+            reads.emplace_back(features << 17 | a16 << 16 | high << 8 | low, value);
+            last = 0;
+        }
+    }
+    return reads;
+}
+
 TEST(Km7SimRun, AnUpdateLeavesFlashReportTraceAndScreen) {
     TestImage image(2, 5);
     image.PlaceIdentity(0x300, Identity{});
@@ -86,6 +129,21 @@ TEST(Km7SimRun, AnUpdateLeavesFlashReportTraceAndScreen) {
     std::size_t tail = lines.rfind("W8 1F2 88\nW8 1F1 03\nW8 1F7 81\nR8 1F7 ");
     ASSERT_NE(tail, std::string::npos);
     EXPECT_EQ(lines.find('\n', tail + 36), lines.size() - 1);
+    // Before it, after the last window, every byte of the image's two windows is read back in
+    // order, and reads as the image.
+    const auto reads = ReadsAfterLastWrite(lines.substr(0, tail));
+    ASSERT_GE(reads.size(), image.Bytes().size());
+    const std::size_t first = reads.size() - image.Bytes().size();
+    for (std::size_t i = 0; i < image.Bytes().size(); ++i) {
+        ASSERT_EQ(reads[first + i].first, i) << "read " << i;
+        ASSERT_EQ(reads[first + i].second, image.Bytes()[i]) << "byte " << i;
+    }
+    // The read-back's last read is the last byte's, just before the leave command.
+    char lastRead[128];
+    std::snprintf(lastRead, sizeof lastRead,
+                  "W8 1F2 95\nW8 1F5 FF\nW8 1F4 FF\nR8 1F7 70\nW8 1F2 A0\nW8 1F2 88\nR8 1F3 %02X\n",
+                  image.Bytes()[0x1FFFF]);
+    EXPECT_EQ(lines.substr(tail - std::strlen(lastRead), std::strlen(lastRead)), lastRead);
 
     std::string error;
     std::optional<ScreenModel> dump = ReadScreenDump(screen, &error);
