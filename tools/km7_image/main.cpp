@@ -1,6 +1,6 @@
 // km7-image: prepares and checks firmware images before they are flashed, with the update's
-// own readers. Exit status 0 done, 1 an image it cannot read, build or write, 2 a command
-// line it cannot take.
+// own readers. Exit status 0 done, 1 an image it cannot read, build or write (for info also
+// one the update would refuse), 2 a command line it cannot take.
 #include <cstdio>
 #include <map>
 #include <new>
@@ -19,7 +19,8 @@ const char kHelp[] =
     "usage: km7-image COMMAND [OPTIONS] ARGUMENTS\n"
     "\n"
     "  info IMAGE           windows, identity blocks, the product the update compares,\n"
-    "                       the checksum it shows, and why it would refuse the image\n"
+    "                       the checksum it shows, and the update's verdict: exit status\n"
+    "                       0 only when the update would take the image\n"
     "  make ... IN.bin OUT  a HEX or binary image from raw flash contents and an identity\n"
     "  convert IN OUT       a HEX image as binary or the other way round\n"
     "\n"
