@@ -80,16 +80,33 @@ check_guest() { # CASE
     "$(cut -d' ' -f1 "$work/$1/guest") $(tail -n 1 "$work/$1/report.txt")" "0 done"
 }
 
-# A run's status, its DRIVE on PORT cell and message, and the commands it sent, in order.
-check_run() { # CASE RUN STATUS POSITION MESSAGE COMMANDS [check_real_pc]
-  local position message row
+# A run's status, and its DRIVE on PORT cell and message on the final screen.
+check_run() { # CASE RUN STATUS POSITION MESSAGE [check_real_pc]
+  local position message row judge=${6:-check}
   position="$(position_row "$4")" message="$(error_row "$5")"
-  check "$1 $2: status" "$(run_field "$1" "$2" status)" "$3"
+  "$judge" "$1 $2: status" "$(run_field "$1" "$2" status)" "$3"
   row="$(screen_row "$1" "$2" 9)"
-  check "$1 $2: DRIVE on PORT" "${row:0:${#position}}" "$position"
+  "$judge" "$1 $2: DRIVE on PORT" "${row:0:${#position}}" "$position"
   row="$(screen_row "$1" "$2" 22)"
-  check "$1 $2: the message" "${row:0:${#message}}" "$message"
-  "${7:-check}" "$1 $2: the commands that reached a device" "$(run_commands "$1" "$2")" "$6"
+  "$judge" "$1 $2: the message" "${row:0:${#message}}" "$message"
+}
+
+check_commands() { # CASE RUN EXPECTED [check_real_pc]
+  "${4:-check}" "$1 $2: the commands that reached a device" "$(run_commands "$1" "$2")" "$3"
+}
+
+# Lines of RUN's standard error that hold TEXT.
+stderr_lines() { report_section "$1" "run $2" stderr | grep -c -F "$3"; }
+
+# Forced to a position where no drive answers INQUIRY (a disk, or nothing): it gets the reset
+# and the INQUIRY's PACKET, then the reset that begins the way into flash mode, after which it
+# carries no packet signature, and nothing more: no packet, no vendor command 0x80 or 0x81.
+# Standard error says that no drive answered there.
+check_no_drive_run() { # CASE RUN POSITION NAME
+  check_run "$1" "$2" 254 "$4" "fail to initial IDE port, check the IDE port!"
+  check_commands "$1" "$2" "$3:08 $3:A0 $3:08" check_real_pc
+  check_real_pc "$1 $2: standard error says that no drive answered" \
+    "$(stderr_lines "$1" "$2" "no drive answered at $4")" 1
 }
 
 # The three runs of discovery on a free channel with the CD-ROM drive at secondary master: the
@@ -98,51 +115,47 @@ check_run() { # CASE RUN STATUS POSITION MESSAGE COMMANDS [check_real_pc]
 # INQUIRY answer is refused at once; forced to the empty secondary slave, no drive answers.
 check_free_channel_runs() { # CASE
   check "$1: no driver claims the IDE ports" "$(driver_claims "$1" free)" ""
-  check_run "$1" scan 241 "" "unsuitable model" \
-    "3:08 3:A0 3:P12 4:08 4:A0 2:08 2:A0 1:08 1:A0 1:81"
-  check_run "$1" forced3 241 "SECONDARY MASTER" "unsuitable model" "3:08 3:A0 3:P12 3:81"
-  check_run "$1" forced4 254 "SECONDARY SLAVE" "fail to initial IDE port, check the IDE port!" \
-    "4:08 4:A0" check_real_pc
+  check_run "$1" scan 241 "" "unsuitable model"
+  check_commands "$1" scan "3:08 3:A0 3:P12 4:08 4:A0 2:08 2:A0 1:08 1:A0 1:81"
+  check_run "$1" forced3 241 "SECONDARY MASTER" "unsuitable model"
+  check_commands "$1" forced3 "3:08 3:A0 3:P12 3:81"
+  check_no_drive_run "$1" forced4 4 "SECONDARY SLAVE"
 }
 
 check_case_cd() {
   check_free_channel_runs cd
 }
 
-# Forced to a hard disk: the disk gets the reset and the INQUIRY's PACKET, which it refuses,
-# and nothing after them: no packet, no vendor command 0x80 or 0x81.
 check_case_disk() {
   check "disk: no driver claims the IDE ports" "$(driver_claims disk free)" ""
-  check_run disk forced1 254 "PRIMARY MASTER" "fail to initial IDE port, check the IDE port!" \
-    "1:08 1:A0" check_real_pc
+  check_no_drive_run disk forced1 1 "PRIMARY MASTER"
 }
 
-# With ata_piix bound, km7 touches no port and names the driver; unbound, it runs as on a
-# free channel.
+# With ata_piix bound, km7 touches no port: it ends "check the IDE port" and names the claimed
+# range and the driver. Unbound, it runs as on a free channel.
 check_case_driver() {
-  local run
   check "driver: ata_piix claims the secondary channel" \
     "$(driver_claims driver bound | grep -c '^    0170-0177 : ata_piix$')" 1
-  for run in bound-forced3 bound-scan; do
-    check_real_pc "driver $run: status" "$(run_field driver "$run" status)" 254
-    check_real_pc "driver $run: the commands that reached a device" \
-      "$(run_commands driver "$run")" ""
-    check_real_pc "driver $run: standard error names ata_piix" \
-      "$(report_section driver "run $run" stderr | grep -c ata_piix)" 1
-  done
+  check_run driver bound-forced3 254 "SECONDARY MASTER" \
+    "fail to initial IDE port, check the IDE port!" check_real_pc
+  check_commands driver bound-forced3 "" check_real_pc
+  check_real_pc "driver bound-forced3: standard error names the claim" \
+    "$(stderr_lines driver bound-forced3 "0170-0177 are claimed by ata_piix")" 1
+  check_run driver bound-scan 254 "" "fail to initial IDE port, check the IDE port!" \
+    check_real_pc
+  check_commands driver bound-scan "" check_real_pc
+  check_real_pc "driver bound-scan: standard error names ata_piix" \
+    "$(stderr_lines driver bound-scan "claimed by ata_piix")" 1
   check_free_channel_runs driver
 }
 
 # SIGTERM in the pause between the vendor upgrade packet and the flash-mode entry command: the
 # run goes on to its own end (254: the disk never shows flash mode) and names the signal.
 check_case_signal() {
-  local commands
-  check "signal: the guest found km7 in its pause" \
-    "$(run_field signal forced1 marks | wc -w)" 3
+  check "signal: the guest found km7 in its pause" "$(run_field signal forced1 marks | wc -w)" 3
   check "signal: status" "$(run_field signal forced1 status)" 254
   check "signal: standard error names SIGTERM as held" \
     "$(report_section signal "run forced1" stderr | grep -c 'SIGTERM.*held')" 1
-  commands="$(run_commands signal forced1)"
   check "signal: the mark falls between the last PACKET and the entry command" \
-    "$(grep -o '1:A0 mark 1:80' <<<"$commands")" "1:A0 mark 1:80"
+    "$(run_commands signal forced1 | grep -o '1:A0 mark 1:80')" "1:A0 mark 1:80"
 }
