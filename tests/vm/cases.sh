@@ -109,14 +109,18 @@ check_no_drive_run() { # CASE RUN POSITION NAME
     "$(stderr_lines "$1" "$2" "no drive answered at $4")" 1
 }
 
+# A scan with the CD-ROM drive at secondary master: each position's reset and INQUIRY PACKET in
+# the scan's order, the INQUIRY packet taken by the drive, and the leave-flash-mode command of
+# the error exit at the primary master, the last position tried.
+scan_commands="3:08 3:A0 3:P12 4:08 4:A0 2:08 2:A0 1:08 1:A0 1:81"
+
 # The three runs of discovery on a free channel with the CD-ROM drive at secondary master: the
-# scan tries the four positions in their order and ends "unsuitable model" after the primary
-# master, with the leave-flash-mode command sent there; forced to the drive's position, the
+# scan ends "unsuitable model" after the primary master; forced to the drive's position, the
 # INQUIRY answer is refused at once; forced to the empty secondary slave, no drive answers.
 check_free_channel_runs() { # CASE
   check "$1: no driver claims the IDE ports" "$(driver_claims "$1" free)" ""
   check_run "$1" scan 241 "" "unsuitable model"
-  check_commands "$1" scan "3:08 3:A0 3:P12 4:08 4:A0 2:08 2:A0 1:08 1:A0 1:81"
+  check_commands "$1" scan "$scan_commands"
   check_run "$1" forced3 241 "SECONDARY MASTER" "unsuitable model"
   check_commands "$1" forced3 "3:08 3:A0 3:P12 3:81"
   check_no_drive_run "$1" forced4 4 "SECONDARY SLAVE"
@@ -149,13 +153,16 @@ check_case_driver() {
   check_free_channel_runs driver
 }
 
-# SIGTERM in the pause between the vendor upgrade packet and the flash-mode entry command: the
-# run goes on to its own end (254: the disk never shows flash mode) and names the signal.
+# SIGTERM in the middle of the scan: km7 goes on to its own end (241) and names the signal. The
+# scan's commands are those of a scan without it, the mark among them.
 check_case_signal() {
-  check "signal: the guest found km7 in its pause" "$(run_field signal forced1 marks | wc -w)" 3
-  check "signal: status" "$(run_field signal forced1 status)" 254
+  local commands
+  check "signal: the guest found km7 polling" "$(run_field signal scan marks | wc -w)" 3
+  check_run signal scan 241 "" "unsuitable model"
   check "signal: standard error names SIGTERM as held" \
-    "$(report_section signal "run forced1" stderr | grep -c 'SIGTERM.*held')" 1
-  check "signal: the mark falls between the last PACKET and the entry command" \
-    "$(run_commands signal forced1 | grep -o '1:A0 mark 1:80')" "1:A0 mark 1:80"
+    "$(report_section signal "run scan" stderr | grep -c 'SIGTERM.*held')" 1
+  commands="$(run_commands signal scan)"
+  check "signal: the scan's commands" "${commands/ mark/}" "$scan_commands"
+  check "signal: the mark falls after the first command and before the last" \
+    "$(grep -c -E '^3:08 .* mark .* 1:81$' <<<"$commands")" 1
 }
