@@ -72,8 +72,10 @@ position_row() { printf '     │  DRIVE on PORT  │ %-18s│' "$1"; }
 error_row() { printf '║        >>> ERROR : %s' "$1"; }
 
 # The claims of a kernel driver on the IDE ports: an entry nested under the controller's own.
-driver_claims() { report_section "$1" "snapshot $2" ioports |
-  grep -E '^    (01f0-01f7|03f6-03f6|0170-0177|0376-0376) : ' || true; }
+driver_claims() { # CASE SNAPSHOT
+  report_section "$1" "snapshot $2" ioports |
+    grep -E '^    (01f0-01f7|03f6-03f6|0170-0177|0376-0376) : '
+}
 
 check_guest() { # CASE
   check "$1: the guest ran every run and powered off" \
