@@ -21,18 +21,6 @@ check() { # WHAT ACTUAL EXPECTED
   fi
 }
 
-# Where km7 is still to refuse a busy channel and to hold its vendor commands back from a
-# device that is not the drive, what the guest saw is recorded, not judged.
-check_real_pc() { # WHAT ACTUAL EXPECTED
-  if [ "$2" = "$3" ]; then
-    echo "  ok: $1"
-  else
-    echo "  recorded: $1"
-    echo "    got:      $2"
-    echo "    expected once km7 refuses busy channels and non-drives: $3"
-  fi
-}
-
 # Header value KEY of run RUN in CASE's report.
 run_field() { # CASE RUN KEY
   awk -v item="run $2" -v key="$3" '
@@ -83,18 +71,18 @@ check_guest() { # CASE
 }
 
 # A run's status, and its DRIVE on PORT cell and message on the final screen.
-check_run() { # CASE RUN STATUS POSITION MESSAGE [check_real_pc]
-  local position message row judge=${6:-check}
+check_run() { # CASE RUN STATUS POSITION MESSAGE
+  local position message row
   position="$(position_row "$4")" message="$(error_row "$5")"
-  "$judge" "$1 $2: status" "$(run_field "$1" "$2" status)" "$3"
+  check "$1 $2: status" "$(run_field "$1" "$2" status)" "$3"
   row="$(screen_row "$1" "$2" 9)"
-  "$judge" "$1 $2: DRIVE on PORT" "${row:0:${#position}}" "$position"
+  check "$1 $2: DRIVE on PORT" "${row:0:${#position}}" "$position"
   row="$(screen_row "$1" "$2" 22)"
-  "$judge" "$1 $2: the message" "${row:0:${#message}}" "$message"
+  check "$1 $2: the message" "${row:0:${#message}}" "$message"
 }
 
-check_commands() { # CASE RUN EXPECTED [check_real_pc]
-  "${4:-check}" "$1 $2: the commands that reached a device" "$(run_commands "$1" "$2")" "$3"
+check_commands() { # CASE RUN EXPECTED
+  check "$1 $2: the commands that reached a device" "$(run_commands "$1" "$2")" "$3"
 }
 
 # Lines of RUN's standard error that hold TEXT.
@@ -106,8 +94,8 @@ stderr_lines() { report_section "$1" "run $2" stderr | grep -c -F "$3"; }
 # Standard error says that no drive answered there.
 check_no_drive_run() { # CASE RUN POSITION NAME
   check_run "$1" "$2" 254 "$4" "fail to initial IDE port, check the IDE port!"
-  check_commands "$1" "$2" "$3:08 $3:A0 $3:08" check_real_pc
-  check_real_pc "$1 $2: standard error says that no drive answered" \
+  check_commands "$1" "$2" "$3:08 $3:A0 $3:08"
+  check "$1 $2: standard error says that no drive answered" \
     "$(stderr_lines "$1" "$2" "no drive answered at $4")" 1
 }
 
@@ -143,14 +131,13 @@ check_case_driver() {
   check "driver: ata_piix claims the secondary channel" \
     "$(driver_claims driver bound | grep -c '^    0170-0177 : ata_piix$')" 1
   check_run driver bound-forced3 254 "SECONDARY MASTER" \
-    "fail to initial IDE port, check the IDE port!" check_real_pc
-  check_commands driver bound-forced3 "" check_real_pc
-  check_real_pc "driver bound-forced3: standard error names the claim" \
+    "fail to initial IDE port, check the IDE port!"
+  check_commands driver bound-forced3 ""
+  check "driver bound-forced3: standard error names the claim" \
     "$(stderr_lines driver bound-forced3 "0170-0177 are claimed by ata_piix")" 1
-  check_run driver bound-scan 254 "" "fail to initial IDE port, check the IDE port!" \
-    check_real_pc
-  check_commands driver bound-scan "" check_real_pc
-  check_real_pc "driver bound-scan: standard error names ata_piix" \
+  check_run driver bound-scan 254 "" "fail to initial IDE port, check the IDE port!"
+  check_commands driver bound-scan ""
+  check "driver bound-scan: standard error names ata_piix" \
     "$(stderr_lines driver bound-scan "claimed by ata_piix")" 1
   check_free_channel_runs driver
 }
