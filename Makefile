@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test demo bench clean
+.PHONY: all build test test-vm demo bench clean
 
 all: build
 
@@ -15,6 +15,11 @@ build: $(BUILD)/CMakeCache.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# build/km7 in emulated PCs: it runs only inside the guests, never on this machine.
+test-vm: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target km7 km7-image
+	@scripts/test-vm $(BUILD)
 
 demo: build
 	@scripts/demo $(BUILD)
