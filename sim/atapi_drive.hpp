@@ -51,7 +51,7 @@ public:
             return flashMode_ ? decoder_.DataRead() : registers_[kSectorNumber];
         }
         if (reg >= kCommand) {
-            return flashMode_ ? kStatusFlashReady : Status();
+            return flashMode_ ? decoder_.Status() : Status();
         }
         switch (reg) {
             case kFeatures:
@@ -117,7 +117,6 @@ private:
     static constexpr BYTE kLeaveSectorCount = 0x88;
     static constexpr BYTE kStatusBusy = 0x80;
     static constexpr BYTE kStatusRequest = 0x58;  // DRDY, DSC, DRQ
-    static constexpr BYTE kStatusFlashReady = 0x70;
 
     static bool IsFlashStepCode(BYTE code) {
         switch (code) {

@@ -10,9 +10,9 @@ namespace {
 
 // In the order of FaultKind.
 constexpr std::array<std::string_view, kFaultKindCount> kFaultNames{
-    "erase-fail",       "program-fail",  "page-fail",  "page-stuck",
-    "toggle-stuck",     "busy",          "stop-error", "in-flash-mode",
-    "stuck-flash-mode", "no-flash-mode", "no-ids",     "alloc-fail",
+    "erase-fail", "program-fail", "page-fail",     "page-stuck",       "toggle-stuck",
+    "busy",       "stop-error",   "in-flash-mode", "stuck-flash-mode", "no-flash-mode",
+    "no-ids",     "read-stall",   "alloc-fail",
 };
 
 std::optional<Fault> Refuse(std::string* error, std::string message) {

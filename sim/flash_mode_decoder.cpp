@@ -17,6 +17,7 @@ void FlashModeDecoder::Enter() {
     EndCodes();
     addressed_ = false;
     latched_ = false;
+    status_ = kStatusReady;
 }
 
 void FlashModeDecoder::CompleteStep(BYTE transition, BYTE value) {
@@ -75,12 +76,23 @@ void FlashModeDecoder::ReportPending(const char* event) {
 }
 
 void FlashModeDecoder::ChipRead(BYTE code) {
-    registers_[kSectorNumber] = chip_.Read([this, code] { return Address(code); });
     latched_ = true;
+    // A read step, not a poll step, begins with its own code. A drive that has stopped
+    // answering brings no byte from the chip, and no ready status again.
+    if (status_ != kStatusReady || ((codes_[0] & 0x7F) == 0x20 &&
+                                    context_.faults.Strike(FaultKind::kReadStall))) [[unlikely]] {
+        registers_[kSectorNumber] = 0xFF;
+        status_ = kStatusBusy;
+        return;
+    }
+    registers_[kSectorNumber] = chip_.Read([this, code] { return Address(code); });
 }
 
 void FlashModeDecoder::ChipWrite(BYTE code, const char* step) {
     latched_ = false;
+    if (status_ != kStatusReady) [[unlikely]] {
+        return;  // a drive that has stopped answering passes nothing on to the chip
+    }
     if (!addressed_) [[unlikely]] {
         ReportUnaddressedWrite(step);
         return;

@@ -120,6 +120,9 @@ public:
         latched_ = false;
         EndPending("a write of the sector number register");
     }
+    // The status register in flash mode: ready, or busy for good once the drive has stopped
+    // answering (the read-stall fault), until flash mode is entered again.
+    BYTE Status() const { return status_; }
     // The host reads the sector number register.
     BYTE DataRead() {
         if (step_ != FlashStep::kNone || !latched_) [[unlikely]] {
@@ -151,6 +154,8 @@ private:
     [[gnu::cold, gnu::noinline]] void ReportUnaddressedWrite(const char* step);
 
     static constexpr int kShownCodes = 8;
+    static constexpr BYTE kStatusReady = 0x70;
+    static constexpr BYTE kStatusBusy = 0x80;
 
     SimContext& context_;
     TaskFile& registers_;
@@ -161,6 +166,7 @@ private:
     int codeCount_ = 0;
     bool addressed_ = false;  // an address step since flash mode was entered
     bool latched_ = false;    // a read or poll step since the last address step or write
+    BYTE status_ = kStatusReady;
 };
 
 }  // namespace km7::sim

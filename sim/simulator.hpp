@@ -60,6 +60,7 @@ enum class FaultKind {
     kStuckFlashMode,  // the drive ignores the leave-flash-mode command
     kNoFlashMode,     // the drive never enters flash mode
     kNoIds,           // the chip answers 0xFF in ID mode
+    kReadStall,       // the drive stops answering at a flash-mode read step, until it leaves
     kAllocFail,       // the Nth allocation of a 32 KB block fails (a platform fault)
 };
 

@@ -168,6 +168,30 @@ TEST(Faults, NoIdsAnswers0xFFInTheFirstIdModeSessions) {
     EXPECT_EQ(run.sim.FaultHits(FaultKind::kNoIds), 1u);
 }
 
+TEST(Faults, ReadStallStopsTheDriveAnsweringAtAReadStepUntilItLeavesFlashMode) {
+    FlashModeRun run(WithFaults({{FaultKind::kReadStall, 1, 2}}, 10, 0x5A));
+    AtapiHost host;
+    run.flash.AddressStep(0x20);
+    EXPECT_EQ(run.flash.PollStep(0), 0x5A);  // a poll step is no read step
+    EXPECT_EQ(run.flash.Read(0x10), 0x5A);
+    EXPECT_EQ(run.flash.Read(0x11), 0x5A);
+    EXPECT_EQ(run.flash.Read(0x12), 0xFF);  // the third read step brings no byte
+    EXPECT_EQ(host.Status(), kBsy);
+    EXPECT_EQ(host.AltStatus(), kBsy);
+    EXPECT_EQ(run.flash.Read(0x10), 0xFF);
+    run.flash.Command(0xA0);
+    run.flash.Write(0x40, 0x00);  // a byte program that the drive does not pass on
+    EXPECT_EQ(host.Status(), kBsy);
+
+    host.LeaveCommand();
+    EXPECT_FALSE(run.sim.InFlashMode());
+    ASSERT_TRUE(host.EnterFlashMode());
+    EXPECT_EQ(run.flash.Read(0x12), 0x5A);
+    EXPECT_EQ(run.sim.Flash()[0x40], 0x5A);
+    EXPECT_EQ(run.sim.FaultHits(FaultKind::kReadStall), 1u);
+    EXPECT_TRUE(run.sim.Violations().empty());
+}
+
 TEST(Faults, AllocFailMakesTheNthBlockAllocationFail) {
     HeapClearFailure();
     {
