@@ -16,6 +16,7 @@ namespace {
 // first argument with its extension; longer text can only come from a caller in-process.
 inline constexpr std::size_t kMaxArgument = 131072;
 char acFileName[kMaxArgument + 5];
+char acSaveName[kMaxArgument + 5];
 
 struct PositionName {
     WORD wPort;
@@ -54,9 +55,87 @@ BYTE bLowByteOfDecimal(const char* pcText) {
     return static_cast<BYTE>(uValue & 0xFFu);
 }
 
+// A position argument from 1 to 4 forces the position and shows its name.
+void SetPosition(const char* pcArgument) {
+    _bMode = bLowByteOfDecimal(pcArgument);
+    if (_bMode >= 1 && _bMode <= 4) {
+        const PositionName& position = kPositions[_bMode - 1];
+        _wPort = position.wPort;
+        _bMSSel = position.bMSSel;
+        _force = 1;
+        printxy1(26, 9, position.pcName);
+    }
+}
+
+// The argument upper-cased (a-z only) with the extension behind it; empty when too long.
+char* pcFileName(char* pcBuffer, const char* pcArgument, const char* pcExtension) {
+    std::size_t uLen = std::strlen(pcArgument);
+    if (uLen > kMaxArgument) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < uLen; ++i) {
+        char c = pcArgument[i];
+        pcBuffer[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    std::memcpy(pcBuffer + uLen, pcExtension, 5);
+    return pcBuffer;
+}
+
+// "--backup NAME" or "--read NAME" in front of the described arguments: the number of
+// arguments taken (0 or 2), -1 when the option has no name or comes twice.
+int iTakeSaveOption(int iArgc, char** ppcArgv) {
+    ResetSaveOption();
+    if (iArgc < 2 ||
+        (std::strcmp(ppcArgv[1], "--backup") != 0 && std::strcmp(ppcArgv[1], "--read") != 0)) {
+        return 0;
+    }
+    if (iArgc < 3 || ppcArgv[2][0] == '\0') {
+        return -1;
+    }
+    _fgReadCmd = std::strcmp(ppcArgv[1], "--read") == 0 ? 1 : 0;
+    _pcSaveFName = pcFileName(acSaveName, ppcArgv[2], ".KBN");
+    if (_pcSaveFName == nullptr || (iArgc >= 4 && (std::strcmp(ppcArgv[3], "--backup") == 0 ||
+                                                   std::strcmp(ppcArgv[3], "--read") == 0))) {
+        return -1;
+    }
+    return 2;
+}
+
+// "--read NAME [IDE port]": the chip is saved to NAME.KBN, which the file name cell shows.
+BYTE fgChkReadUsage(int iArgc, char** ppcArgv) {
+    if (iArgc > 2) {
+        return 0;
+    }
+    _dStartAddr = 0;
+    _fgHexFile = 0;
+    if (iArgc == 2) {
+        SetPosition(ppcArgv[1]);
+    }
+    _ppcFName[0] = _pcSaveFName;
+    return 1;
+}
+
 }  // namespace
 
+char* _pcSaveFName = nullptr;
+BYTE _fgReadCmd = 0;
+
+void ResetSaveOption() {
+    _pcSaveFName = nullptr;
+    _fgReadCmd = 0;
+}
+
 BYTE fgChkUsage(int iArgc, char** ppcArgv) {
+    const int iTaken = iTakeSaveOption(iArgc, ppcArgv);
+    if (iTaken < 0) {
+        return 0;
+    }
+    // The name takes the program name's place: the described arguments follow as usual.
+    iArgc -= iTaken;
+    ppcArgv += iTaken;
+    if (_fgReadCmd) {
+        return fgChkReadUsage(iArgc, ppcArgv);
+    }
     if (iArgc < 2 || iArgc > 4) {
         return 0;
     }
@@ -67,30 +146,14 @@ BYTE fgChkUsage(int iArgc, char** ppcArgv) {
     _fgHexFile = fgBinary ? 0 : 1;
 
     if (iArgc >= 3) {
-        _bMode = bLowByteOfDecimal(ppcArgv[2]);
-        if (_bMode >= 1 && _bMode <= 4) {
-            const PositionName& position = kPositions[_bMode - 1];
-            _wPort = position.wPort;
-            _bMSSel = position.bMSSel;
-            _force = 1;
-            printxy1(26, 9, position.pcName);
-        }
+        SetPosition(ppcArgv[2]);
     }
 
     if (std::strcmp(ppcArgv[1], "/?") == 0) {
         return 0;
     }
-    std::size_t uLen = std::strlen(ppcArgv[1]);
-    if (uLen > kMaxArgument) {
-        return 0;
-    }
-    for (std::size_t i = 0; i < uLen; ++i) {
-        char c = ppcArgv[1][i];
-        acFileName[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    std::memcpy(acFileName + uLen, _fgHexFile ? ".HEX" : ".KBN", 5);
-    _ppcFName[0] = acFileName;
-    return 1;
+    _ppcFName[0] = pcFileName(acFileName, ppcArgv[1], _fgHexFile ? ".HEX" : ".KBN");
+    return _ppcFName[0] != nullptr ? 1 : 0;
 }
 
 void InitVar() {

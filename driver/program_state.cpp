@@ -1,4 +1,5 @@
 #include "drive/atapi.hpp"
+#include "driver/command_line.hpp"
 #include "driver/globals.hpp"
 #include "driver/program.hpp"
 #include "flash/chip_table.hpp"
@@ -11,6 +12,7 @@ namespace km7 {
 void ResetProgramState() {
     ResetConsole();
     ResetDriverState();
+    ResetSaveOption();
     ResetDriveState();
     ResetImageState();
     ResetFlashState();

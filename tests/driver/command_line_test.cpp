@@ -1,4 +1,4 @@
-// The command line "km7 <FILENAME> [IDE port] [B]": what each form leaves in the globals and
+// The command line "km7 [--backup NAME] <FILENAME> [IDE port] [B]" and "km7 --read NAME [IDE port]":
 // on the screen.
 #include <ostream>
 #include <string>
@@ -92,6 +92,76 @@ TEST_P(CommandLineTest, SetsTheGlobalsAndShowsTheForcedPosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CommandLineTest, ::testing::ValuesIn(kCases));
+
+// "--backup NAME" and "--read NAME" in front of the described arguments.
+struct SaveCase {
+    std::vector<std::string> args;
+    BYTE accepted;
+    BYTE readCmd;          // checked when accepted
+    const char* saveName;  // checked when accepted; nullptr: no save
+    const char* fileName;  // checked when accepted
+    BYTE hexFile;          // checked when accepted
+    const char* row9;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << "km7";
+    for (const std::string& arg : c.args) {
+        *os << " " << arg;
+    }
+}
+
+const SaveCase kSaveCases[] = {
+    {{"--backup", "old", "fw", "b"}, 1, 0, "OLD.KBN", "FW.KBN", 0, kNothing},
+    {{"--backup", "Dir/Old", "fw", "3", "B"}, 1, 0, "DIR/OLD.KBN", "FW.KBN", 0, "SECONDARY MASTER"},
+    {{"--backup", "old", "fw"}, 1, 0, "OLD.KBN", "FW.HEX", 1, kNothing},
+    {{"--read", "old"}, 1, 1, "OLD.KBN", "OLD.KBN", 0, kNothing},
+    {{"--read", "old", "2"}, 1, 1, "OLD.KBN", "OLD.KBN", 0, "PRIMARY SLAVE   "},
+    {{"--read", "old", "x"}, 1, 1, "OLD.KBN", "OLD.KBN", 0, kNothing},
+    // Other spellings are file names, as they always were.
+    {{"--BACKUP"}, 1, 0, nullptr, "--BACKUP.HEX", 1, kNothing},
+    {{"--help", "b"}, 1, 0, nullptr, "--HELP.KBN", 0, kNothing},
+    {{"--backup"}, 0, 0, nullptr, nullptr, 0, kNothing},
+    {{"--backup", ""}, 0, 0, nullptr, nullptr, 0, kNothing},
+    {{"--backup", "old"}, 0, 0, nullptr, nullptr, 0, kNothing},
+    {{"--backup", "old", "fw", "1", "b", "x"}, 0, 0, nullptr, nullptr, 0, kNothing},
+    {{"--backup", "old", "/?"}, 0, 0, nullptr, nullptr, 0, kNothing},
+    {{"--backup", "old", "--read", "new"}, 0, 0, nullptr, nullptr, 0, kNothing},
+    {{"--read", "old", "--backup", "new", "fw"}, 0, 0, nullptr, nullptr, 0, kNothing},
+    {{"--read"}, 0, 0, nullptr, nullptr, 0, kNothing},
+    {{"--read", "old", "1", "b"}, 0, 0, nullptr, nullptr, 0, kNothing},
+};
+
+class SaveOptionTest : public DriverTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
+    const SaveCase& c = GetParam();
+    std::vector<std::string> storage{"km7"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) {
+        argv.push_back(arg.data());
+    }
+    ShowBox();
+
+    EXPECT_EQ(fgChkUsage(static_cast<int>(argv.size()), argv.data()), c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(_fgReadCmd, c.readCmd);
+        if (c.saveName == nullptr) {
+            EXPECT_EQ(_pcSaveFName, nullptr);
+        } else {
+            ASSERT_NE(_pcSaveFName, nullptr);
+            EXPECT_STREQ(_pcSaveFName, c.saveName);
+        }
+        ASSERT_NE(_ppcFName[0], nullptr);
+        EXPECT_STREQ(_ppcFName[0], c.fileName);
+        EXPECT_EQ(_fgHexFile, c.hexFile);
+        EXPECT_EQ(_dStartAddr, 0u);
+    }
+    EXPECT_EQ(Text(26, 9, 16), c.row9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SaveOptionTest, ::testing::ValuesIn(kSaveCases));
 
 using UsageTest = DriverTest;
 
