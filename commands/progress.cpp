@@ -36,6 +36,11 @@ void ShowProgressValue(int iPercent) {
     cprintf("\b\b\b%02d%%", iPercent);
 }
 
+void ShowChecksumLine(WORD wSum) {
+    gotoxy(22, 19);
+    cprintf(">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<  ", wSum);
+}
+
 void ShowPanelStep(int p) {
     for (const PanelPiece& step : kPanelSteps) {
         if (p > step.iAbove) {

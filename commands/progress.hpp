@@ -10,6 +10,8 @@ namespace km7 {
 void ShowProgressStart();
 // The value over columns 47 to 49 (a three-digit value reaches column 50).
 void ShowProgressValue(int iPercent);
+// ">>> FIRMWARE CHECK SUM CODE [ XXXX ] <<<  " at column 22, row 19.
+void ShowChecksumLine(WORD wSum);
 // At most one piece for p = 12 x windows done + share of this window / 8.
 void ShowPanelStep(int p);
 // While the flash is read back: a line in the panel's style just below the panel, on row 17,

@@ -1,3 +1,4 @@
+#include "commands/read_cmd.hpp"
 #include "commands/write_cmd.hpp"
 #include "driver/command_line.hpp"
 #include "driver/globals.hpp"
@@ -24,7 +25,11 @@ int main(int iArgc, char** ppcArgv) {
     InitVar();
     printxy1(26, 8, _ppcFName[0]);
 
-    WriteCmd();
+    if (_fgReadCmd) {
+        ReadCmd();
+    } else {
+        WriteCmd();
+    }
 
     fgResetIDE();
     ShowBootMsg();

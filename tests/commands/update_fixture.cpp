@@ -58,13 +58,27 @@ std::string UpdateTest::Text(int x, int y, int length) {
                                       static_cast<std::size_t>(length));
 }
 
-UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>& args) {
+UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>& args,
+                          FlashStepBus* steps) {
     UpdateRun run;
     sim_ = std::make_unique<sim::Simulator>(std::move(config));
     SetGuardWord(sim::kDefaultGuardWord);
 
+    // The value of "TEXT NN%" on row 19, over columns 47 and 48, added when it is new.
+    auto note = [](const std::string& text, std::vector<int>& values) {
+        if (Text(47 - static_cast<int>(text.size()), 19, static_cast<int>(text.size())) != text) {
+            return;
+        }
+        std::string digits = Text(47, 19, 2);
+        if (digits[0] >= '0' && digits[0] <= '9' && digits[1] >= '0' && digits[1] <= '9') {
+            int value = std::atoi(Text(47, 19, 3).c_str());
+            if (values.empty() || values.back() != value) {
+                values.push_back(value);
+            }
+        }
+    };
     // While the panel still says "Now, Downloading", it shows the picture being built.
-    SetConsoleObserver([&run] {
+    SetConsoleObserver([&run, &note] {
         if (run.whileVerifying.empty() && Text(51, 17, 26) == kVerifyingLine) {
             for (int row = 1; row <= 25; ++row) {
                 run.whileVerifying.push_back(Screen().RowText(row));
@@ -76,15 +90,8 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
                 run.panel.push_back(Text(51, row, 26));
             }
         }
-        if (Text(36, 19, 11) == "Updating : ") {
-            std::string digits = Text(47, 19, 2);
-            if (digits[0] >= '0' && digits[0] <= '9' && digits[1] >= '0' && digits[1] <= '9') {
-                int value = std::atoi(Text(47, 19, 3).c_str());
-                if (run.percentages.empty() || run.percentages.back() != value) {
-                    run.percentages.push_back(value);
-                }
-            }
-        }
+        note("Updating : ", run.percentages);
+        note("Reading : ", run.readPercentages);
     });
 
     std::vector<std::string> storage{"km7"};
@@ -97,7 +104,13 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
         sim::InstallSimulator installed(*sim_);
         ReadBackProbe probe(*sim_);
         PortBus* simulator = InstallPortBus(&probe);
+        if (steps != nullptr) {
+            steps->Attach();
+        }
         run.status = RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
+        if (steps != nullptr) {
+            steps->Detach();
+        }
         InstallPortBus(simulator);
         run.readBack = probe.ReadsSinceLastWrite();
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/simulator.hpp"
+#include "tests/support/flash_step_bus.hpp"
 #include "tests/support/test_image.hpp"
 
 namespace km7::test {
@@ -17,6 +18,7 @@ namespace km7::test {
 struct UpdateRun {
     std::optional<int> status;          // empty if the program returned instead of exiting
     std::vector<int> percentages;       // every distinct value "Updating : NN%" showed, in order
+    std::vector<int> readPercentages;   // the same for "Reading : NN%" while the chip is saved
     std::vector<std::string> panel;     // rows 8-16, columns 51-76, before the end of the update
     std::vector<std::string> messages;  // lines "www fail N" written on the screen, if any
     std::vector<DWORD> readBack;        // flash addresses read since the flash last changed
@@ -41,8 +43,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs "km7 ARGS..." against a simulator built from `config`.
-    UpdateRun Run(sim::SimConfig config, const std::vector<std::string>& args);
+    // Runs "km7 ARGS..." against a simulator built from `config`; `steps`, when given, sits
+    // between the program and the simulator.
+    UpdateRun Run(sim::SimConfig config, const std::vector<std::string>& args,
+                  FlashStepBus* steps = nullptr);
 
     sim::Simulator& Sim() { return *sim_; }
     // The characters of columns [x, x + length) of row y.

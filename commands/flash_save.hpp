@@ -1,0 +1,21 @@
+// Saving the chip: its whole contents read through flash mode into a binary image, the way
+// back to the firmware the drive had. The file is whole and on the disk before the caller
+// goes on; every failure ends the program through the error exit with no partial file left.
+#pragma once
+
+#include "platform/types.hpp"
+
+namespace km7 {
+
+// What a save came to: the bytes and their 16-bit sum, as the update's checksum line sums.
+struct FlashSaved {
+    DWORD dBytes;
+    WORD wSum;
+};
+
+// Reads the dSize bytes of the identified chip into the new file pcName, showing the share
+// read on row 19. The file exists already or cannot be created: "fail to open output file!";
+// a write fails: "fail to write output file!"; a flash read fails: "fail to read flash!".
+FlashSaved SaveFlash(const char* pcName, DWORD dSize);
+
+}  // namespace km7

@@ -1,0 +1,22 @@
+#include "commands/flash_start.hpp"
+
+#include "drive/discovery.hpp"
+#include "driver/err_msg.hpp"
+#include "flash/chip_commands.hpp"
+
+namespace km7 {
+
+void StartFlashMode() {
+    int iResult = iInitIDE();
+    if (iResult == -1) {
+        ErrMsg(ERR_IDE_REBOOT);
+    }
+    if (iResult == -2) {
+        ErrMsg(ERR_IDE_CHECK);
+    }
+    if (!fgIdentifyFlash()) {
+        ErrMsg(ERR_IDENTIFY);
+    }
+}
+
+}  // namespace km7

@@ -1,0 +1,11 @@
+// The start that every command makes: the drive found and put into flash mode, and the chip
+// on its board identified.
+#pragma once
+
+namespace km7 {
+
+// Discovery, flash-mode entry and identification; a failure of either ends the program
+// through the error exit ("fail to initial IDE port, ...", "fail to identify the flash type!").
+void StartFlashMode();
+
+}  // namespace km7

@@ -1,0 +1,27 @@
+#include "commands/read_cmd.hpp"
+
+#include "commands/flash_save.hpp"
+#include "commands/flash_start.hpp"
+#include "commands/progress.hpp"
+#include "driver/command_line.hpp"
+#include "driver/screen.hpp"
+#include "flash/chip_table.hpp"
+#include "platform/console.hpp"
+
+namespace km7 {
+
+void ReadCmd() {
+    StartFlashMode();
+    // An unknown chip is read at its row's 512 KB: a smaller one repeats itself in the file.
+    const strucManuInfo& chip = _rManuInfo[_bFlashId];
+    const FlashSaved saved = SaveFlash(_pcSaveFName, chip.dSize);
+
+    gotoxy(22, 18);
+    cprintf(">>> FLASH %s : %lu BYTES", chip.pcFlashStr, static_cast<unsigned long>(saved.dBytes));
+    ShowChecksumLine(saved.wSum);
+    ShowOK();
+    gotoxy(27, 20);
+    cprintf(" >> FIRMWARE SAVED TO %s <<", _pcSaveFName);
+}
+
+}  // namespace km7

@@ -1,0 +1,134 @@
+// "km7 --read NAME": the chip's whole contents saved to NAME.KBN on chips of every size and on
+// an unknown chip, with nothing but the identification's commands sent to the chip, the drive
+// out of flash mode at the end, and the closing screen naming the file, the chip, the bytes
+// and their checksum.
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "platform/console.hpp"
+#include "tests/commands/update_fixture.hpp"
+#include "tests/support/tool_run.hpp"
+
+namespace km7::test {
+namespace {
+
+struct Chip {
+    const char* what;
+    int row;           // a chip-table row, or -1 for the unknown chip of IDs 12/34
+    DWORD size;        // the row's size: what is read
+    const char* name;  // the table's name of the row
+};
+
+void PrintTo(const Chip& chip, std::ostream* os) { *os << chip.what; }
+
+const Chip kChips[] = {
+    {"64 KB", 58, 0x10000, "ATMEL(AT49F512)"},
+    {"128 KB", 35, 0x20000, "AMD(AM29F010)/NEX(NX29F010)"},
+    {"256 KB", 14, 0x40000, "AMIC(A29002L)"},
+    {"512 KB", 10, 0x80000, "SST(SST39LV/VF040)(+3.3V)"},
+    {"512 KB page write", 13, 0x80000, "WINBOND(W29C040)(+5.0V)"},
+    {"1 MB", 0, 0x100000, "SST(SST39LF/VF080)(+3.3V)"},
+    {"unknown", -1, 0x80000, "Unknown Flash Memory"},
+};
+
+// The commands identification sends: unlock cycles, ID mode and back to read mode.
+bool IdentificationCycle(const FlashAccess& write) {
+    return (write.address == 0x5555 &&
+            (write.data == 0xAA || write.data == 0x90 || write.data == 0xF0)) ||
+           (write.address == 0x2AAA && write.data == 0x55);
+}
+
+// In a directory of its own, so that the file names are short and new.
+class ReadCmdTest : public UpdateTest, public ::testing::WithParamInterface<Chip> {
+protected:
+    void SetUp() override {
+        UpdateTest::SetUp();
+        directory_ = TempPath("dir");
+        std::filesystem::remove_all(directory_);
+        std::filesystem::create_directories(directory_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        UpdateTest::TearDown();
+    }
+
+    std::string directory_;
+    std::filesystem::path previous_;
+};
+
+TEST_P(ReadCmdTest, SavesTheWholeChipAndChangesNothing) {
+    const Chip& chip = GetParam();
+    sim::SimConfig config;
+    if (chip.row >= 0) {
+        config.chip.row = chip.row;
+    } else {
+        config.chip.ids = std::make_pair(BYTE{0x12}, BYTE{0x34});
+    }
+    config.flashIn = TestImage(static_cast<int>(chip.size / 0x10000), 31).Bytes();
+    const std::vector<BYTE> old = config.flashIn;
+    WORD sum = 0;
+    for (BYTE b : old) {
+        sum = static_cast<WORD>(sum + b);
+    }
+
+    FlashStepBus steps;
+    UpdateRun run = Run(config, {"--read", "old"}, &steps);
+
+    ASSERT_EQ(run.status, std::optional<int>(0)) << Screen().RowText(22);
+    EXPECT_TRUE(Sim().Violations().empty()) << Sim().Violations().front().reason;
+    const std::string saved = ReadFileBytes("OLD.KBN");
+    EXPECT_TRUE(saved == std::string(old.begin(), old.end())) << saved.size() << " bytes";
+    EXPECT_TRUE(std::equal(old.begin(), old.end(), Sim().Flash().begin()));
+    EXPECT_EQ(Sim().Erases(), 0u);
+    EXPECT_EQ(Sim().Programs(), 0u);
+    EXPECT_FALSE(Sim().InFlashMode(1));
+
+    // The last reads are the chip from address 0 to its end, in order.
+    const std::vector<FlashAccess>& reads = steps.Reads();
+    ASSERT_GE(reads.size(), chip.size);
+    std::size_t wrong = 0;
+    for (DWORD address = 0; address < chip.size; ++address) {
+        const FlashAccess& read = reads[reads.size() - chip.size + address];
+        wrong += read.address != address || read.data != old[address] ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0u);
+    for (const FlashAccess& write : steps.Writes()) {
+        EXPECT_TRUE(IdentificationCycle(write))
+            << std::hex << "write of " << int(write.data) << " at " << write.address;
+    }
+
+    // The share read so far, before each kilobyte.
+    std::vector<int> shares;
+    for (DWORD kb = 0; kb < chip.size / 1024; ++kb) {
+        const int share = static_cast<int>(100 * kb / (chip.size / 1024));
+        if (shares.empty() || shares.back() != share) {
+            shares.push_back(share);
+        }
+    }
+    EXPECT_EQ(run.readPercentages, shares);
+    EXPECT_TRUE(run.percentages.empty());
+
+    EXPECT_EQ(Text(26, 8, 7), "OLD.KBN");
+    const std::string chipLine =
+        std::string(">>> FLASH ") + chip.name + " : " + std::to_string(chip.size) + " BYTES";
+    EXPECT_EQ(Screen().RowText(18),
+              std::string(21, ' ') + chipLine + std::string(80 - 21 - chipLine.size(), ' '));
+    EXPECT_EQ(Text(22, 19, 42), ChecksumLine(sum));
+    EXPECT_EQ(Text(27, 20, 32), " >> FIRMWARE SAVED TO OLD.KBN <<");
+    EXPECT_EQ(Text(51, 9, 26), "    \xDB\xDB\xDB\xDB\xDB\xDB    \xDB\xDB    \xDB\xDB    ");
+    EXPECT_EQ(Text(7, 22, 67),
+              std::string(20, ' ') + ">>> Please REBOOT your PC ! <<<" + std::string(16, ' '));
+    EXPECT_EQ(Screen().cursorY, 24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, ReadCmdTest, ::testing::ValuesIn(kChips),
+                         [](const ::testing::TestParamInfo<Chip>& info) {
+                             return info.param.row >= 0 ? "row" + std::to_string(info.param.row)
+                                                        : std::string("unknown");
+                         });
+
+}  // namespace
+}  // namespace km7::test
