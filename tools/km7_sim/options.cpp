@@ -8,7 +8,8 @@
 namespace km7::simtool {
 
 const char kUsageText[] =
-    "usage: km7-sim [OPTIONS] <FILENAME> [IDE port] [B]\n"
+    "usage: km7-sim [OPTIONS] [--backup NAME] <FILENAME> [IDE port] [B]\n"
+    "       km7-sim [OPTIONS] --read NAME [IDE port]\n"
     "Runs km7 against a simulated drive. Options come before the program's arguments:\n"
     "  --drive POS[=PRODUCT]  a drive at position 1-4 (repeatable; the first replaces the\n"
     "                         default drive at 1); PRODUCT is its INQUIRY product\n"
@@ -25,7 +26,9 @@ const char kUsageText[] =
     "  --realtime             waits and chip times take real time, for watching\n"
     "  --speed X              with --realtime: run the simulated PC X times as fast\n"
     "                         (0.1 to 100; default 1)\n"
-    "  --help                 this text\n";
+    "  --help                 this text\n"
+    "The program's own options begin its arguments: --backup NAME saves the chip to\n"
+    "NAME.KBN before the update erases anything; --read NAME saves it and writes nothing.\n";
 
 namespace {
 
@@ -109,7 +112,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
 
     for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0) {
+        if (arg.rfind("--", 0) != 0 || arg == "--backup" || arg == "--read") {
             break;
         }
         std::string name = arg;
