@@ -1,5 +1,5 @@
-// The command line "km7 [--backup NAME] <FILENAME> [IDE port] [B]" and "km7 --read NAME [IDE port]":
-// on the screen.
+// The command line "km7 [--backup NAME] <FILENAME> [IDE port] [B]" and
+// "km7 --read NAME [IDE port]": what each form leaves in the globals and on the screen.
 #include <ostream>
 #include <string>
 #include <vector>
