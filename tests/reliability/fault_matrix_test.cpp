@@ -251,6 +251,12 @@ const FaultCase kCases[] = {
      .status = 243,
      .message = kIdentify,
      .flash = FlashAfter::kWindows},
+    // The drive stops answering at the first ID read: the wait before the second one runs out.
+    {.name = "read_stall_in_identification",
+     .faults = {"read-stall"},
+     .status = 243,
+     .message = kIdentify,
+     .flash = FlashAfter::kWindows},
     // The first allocations are the image check's: the drive is never touched.
     {.name = "alloc_fail_first_bank",
      .faults = {"alloc-fail=1"},

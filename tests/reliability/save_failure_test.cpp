@@ -1,0 +1,135 @@
+// A save of the chip that cannot be finished: the name is taken, the disk is full, the drive
+// stops answering while it is read. Each ends through the error exit with its status and
+// message, the tidy end judged for every run, no file of the save left behind, any file that
+// was there before unchanged, and the chip as it was.
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sim/simulator.hpp"
+#include "tests/reliability/judged_update.hpp"
+#include "tests/support/tool_run.hpp"
+
+namespace km7::test {
+namespace {
+
+const char kOpenOutput[] = "fail to open output file!";
+const char kWriteOutput[] = "fail to write output file!";
+const char kReadFlash[] = "fail to read flash!";
+
+struct SaveFailure {
+    const char* name;
+    std::vector<std::string> args;
+    const char* taken = nullptr;  // a file there before the run, under this name
+    std::vector<sim::Fault> faults = {};
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    int status;
+    const char* message;
+};
+
+void PrintTo(const SaveFailure& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<std::string> kRead = {"--read", "old"};
+
+// The 512 KB chip is saved a kilobyte at a time; the stall comes in its second half.
+const SaveFailure kCases[] = {
+    {.name = "read_over_a_file",
+     .args = kRead,
+     .taken = "OLD.KBN",
+     .status = 253,
+     .message = kOpenOutput},
+    {.name = "read_over_a_name_in_other_case",
+     .args = kRead,
+     .taken = "old.kbn",
+     .status = 253,
+     .message = kOpenOutput},
+    {.name = "read_into_no_directory",
+     .args = {"--read", "nodir/old"},
+     .status = 253,
+     .message = kOpenOutput},
+    {.name = "read_onto_a_full_disk",
+     .args = kRead,
+     .fileSizeLimit = 100000,
+     .status = 251,
+     .message = kWriteOutput},
+    {.name = "read_while_the_drive_stops_answering",
+     .args = kRead,
+     .faults = {{sim::FaultKind::kReadStall, 1, 300000}},
+     .status = 248,
+     .message = kReadFlash},
+};
+
+class SaveFailureTest : public JudgedUpdateTest, public ::testing::WithParamInterface<SaveFailure> {
+protected:
+    void SetUp() override {
+        JudgedUpdateTest::SetUp();
+        directory_ = TempPath("dir");
+        std::filesystem::remove_all(directory_);
+        std::filesystem::create_directories(directory_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        JudgedUpdateTest::TearDown();
+    }
+
+    // The run with the soft file-size limit in force (SIGXFSZ as the process has it).
+    int RunLimited(const sim::SimConfig& config, const SaveFailure& c) {
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limited = before;
+        limited.rlim_cur = c.fileSizeLimit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const int status = Run(config, c.args);
+        setrlimit(RLIMIT_FSIZE, &before);
+        return status;
+    }
+
+    std::string directory_;
+    std::filesystem::path previous_;
+};
+
+TEST_P(SaveFailureTest, EndsWithNoPartialFileAndTheChipAsItWas) {
+    const SaveFailure& c = GetParam();
+    const std::string kept = "the file that was here";
+    if (c.taken != nullptr) {
+        WriteFileBytes(c.taken, kept);
+    }
+    sim::SimConfig config;
+    config.flashIn = TestImage(8, 41).Bytes();
+    config.faults = c.faults;
+    const std::vector<BYTE> old = config.flashIn;
+
+    const int status = RunLimited(config, c);
+
+    ExpectEnding(status, c.status, c.message, 0);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        files.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(files,
+              c.taken != nullptr ? std::vector<std::string>{c.taken} : std::vector<std::string>{});
+    if (c.taken != nullptr) {
+        EXPECT_EQ(ReadFileBytes(c.taken), kept);
+    }
+    EXPECT_TRUE(SameFlash(Sim().Flash(), old));
+    EXPECT_EQ(Sim().Erases(), 0u);
+    EXPECT_EQ(Sim().Programs(), 0u);
+    EXPECT_FALSE(Sim().InFlashMode(1));
+    for (const sim::Fault& fault : c.faults) {
+        EXPECT_EQ(Sim().FaultHits(fault.kind), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveFailureTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<SaveFailure>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace km7::test
