@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,51 @@ TEST(Km7SimRun, AnUpdateLeavesFlashReportTraceAndScreen) {
     EXPECT_EQ(dump->RowText(19).substr(21, 42), checksum);
     EXPECT_EQ(dump->RowText(20).substr(26, 30), " >> FIRMWARE UPGRADE DONE ! <<");
     EXPECT_EQ(dump->cursorY, 24);
+}
+
+// The program's --read through km7-sim: the chip saved where the name says (its directory
+// matched ignoring case, as the program upper-cases the name), and km7-image describing the
+// saved firmware with the identity it holds and the checksum the closing screen showed.
+TEST(Km7SimRun, ReadSavesTheChipForKm7ImageToDescribe) {
+    TestImage old(8, 23);
+    Identity identity;
+    identity.revision = "1.07";
+    identity.date = "2002/11/05";
+    old.PlaceIdentity(0x480, identity);
+    const std::string flashIn = TempPath("old.bin");
+    WriteFileBytes(flashIn, std::string(old.Bytes().begin(), old.Bytes().end()));
+    const std::string directory = TempPath("saved");
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    const std::string report = TempPath("report.txt");
+    const std::string screen = TempPath("screen.txt");
+
+    ToolRun run = RunTool("km7-sim", {"--flash-in", flashIn, "--report", report, "--screen", screen,
+                                      "--read", directory + "/old"});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    EXPECT_EQ(ReadFileBytes(directory + "/OLD.KBN"),
+              std::string(old.Bytes().begin(), old.Bytes().end()));
+    const std::string text = ReadFileBytes(report);
+    for (const char* line :
+         {"erases=0\n", "programs=0\n", "violations=0\n", "flash_mode_at_exit=0\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    }
+    char checksum[48];
+    std::snprintf(checksum, sizeof checksum, ">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<",
+                  old.Checksum());
+    std::string error;
+    std::optional<ScreenModel> dump = ReadScreenDump(screen, &error);
+    ASSERT_TRUE(dump.has_value()) << error;
+    EXPECT_EQ(dump->RowText(19).substr(21, 40), checksum);
+
+    ToolRun info = RunTool("km7-image", {"info", directory + "/OLD.KBN"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("vendor \"KARVOLIN\" product \"RW/DVD TRX-7310K\" revision "
+                            "\"1.07\" date \"2002/11/05\""),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find(checksum), std::string::npos) << info.out;
 }
 
 TEST(Km7SimRun, TheProgramsOwnStatusesPassThrough) {
