@@ -2,12 +2,12 @@
 // an unknown chip, with nothing but the identification's commands sent to the chip, the drive
 // out of flash mode at the end, and the closing screen naming the file, the chip, the bytes
 // and their checksum.
-#include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "platform/console.hpp"
 #include "tests/commands/update_fixture.hpp"
+#include "tests/support/fresh_directory.hpp"
 #include "tests/support/tool_run.hpp"
 
 namespace km7::test {
@@ -39,24 +39,9 @@ bool IdentificationCycle(const FlashAccess& write) {
            (write.address == 0x2AAA && write.data == 0x55);
 }
 
-// In a directory of its own, so that the file names are short and new.
 class ReadCmdTest : public UpdateTest, public ::testing::WithParamInterface<Chip> {
 protected:
-    void SetUp() override {
-        UpdateTest::SetUp();
-        directory_ = TempPath("dir");
-        std::filesystem::remove_all(directory_);
-        std::filesystem::create_directories(directory_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(directory_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        UpdateTest::TearDown();
-    }
-
-    std::string directory_;
-    std::filesystem::path previous_;
+    FreshDirectory directory_{"dir"};
 };
 
 TEST_P(ReadCmdTest, SavesTheWholeChipAndChangesNothing) {

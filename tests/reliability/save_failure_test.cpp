@@ -12,6 +12,7 @@
 
 #include "sim/simulator.hpp"
 #include "tests/reliability/judged_update.hpp"
+#include "tests/support/fresh_directory.hpp"
 #include "tests/support/tool_run.hpp"
 
 namespace km7::test {
@@ -65,19 +66,6 @@ const SaveFailure kCases[] = {
 
 class SaveFailureTest : public JudgedUpdateTest, public ::testing::WithParamInterface<SaveFailure> {
 protected:
-    void SetUp() override {
-        JudgedUpdateTest::SetUp();
-        directory_ = TempPath("dir");
-        std::filesystem::remove_all(directory_);
-        std::filesystem::create_directories(directory_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(directory_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        JudgedUpdateTest::TearDown();
-    }
-
     // The run with the soft file-size limit in force (SIGXFSZ as the process has it).
     int RunLimited(const sim::SimConfig& config, const SaveFailure& c) {
         rlimit before{};
@@ -90,8 +78,7 @@ protected:
         return status;
     }
 
-    std::string directory_;
-    std::filesystem::path previous_;
+    FreshDirectory directory_{"dir"};
 };
 
 TEST_P(SaveFailureTest, EndsWithNoPartialFileAndTheChipAsItWas) {
