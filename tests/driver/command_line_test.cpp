@@ -29,6 +29,16 @@ void PrintTo(const Case& c, std::ostream* os) {
     }
 }
 
+// fgChkUsage on "km7 ARGS...".
+BYTE ChkUsage(std::vector<std::string> args) {
+    args.insert(args.begin(), "km7");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    return fgChkUsage(static_cast<int>(argv.size()), argv.data());
+}
+
 constexpr const char* kNothing = "                ";  // the table's blanks, untouched
 
 const Case kCases[] = {
@@ -61,15 +71,9 @@ class CommandLineTest : public DriverTest, public ::testing::WithParamInterface<
 
 TEST_P(CommandLineTest, SetsTheGlobalsAndShowsTheForcedPosition) {
     const Case& c = GetParam();
-    std::vector<std::string> storage{"km7"};
-    storage.insert(storage.end(), c.args.begin(), c.args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) {
-        argv.push_back(arg.data());
-    }
     ShowBox();
 
-    EXPECT_EQ(fgChkUsage(static_cast<int>(argv.size()), argv.data()), c.accepted);
+    EXPECT_EQ(ChkUsage(c.args), c.accepted);
     EXPECT_EQ(_fgHexFile, c.hexFile);
     EXPECT_EQ(_force, c.force);
     if (c.force) {
@@ -136,15 +140,9 @@ class SaveOptionTest : public DriverTest, public ::testing::WithParamInterface<S
 
 TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
     const SaveCase& c = GetParam();
-    std::vector<std::string> storage{"km7"};
-    storage.insert(storage.end(), c.args.begin(), c.args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) {
-        argv.push_back(arg.data());
-    }
     ShowBox();
 
-    EXPECT_EQ(fgChkUsage(static_cast<int>(argv.size()), argv.data()), c.accepted);
+    EXPECT_EQ(ChkUsage(c.args), c.accepted);
     if (c.accepted) {
         EXPECT_EQ(_fgReadCmd, c.readCmd);
         if (c.saveName == nullptr) {
