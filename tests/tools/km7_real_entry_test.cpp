@@ -126,8 +126,8 @@ std::string ImageDirectory() {
 }
 
 TEST(Km7RealEntryDeathTest, RefusedAccessEndsTheUpdateWith254AtItsFirstCycle) {
-    for (const auto& args :
-         std::vector<std::vector<std::string>>{{"km7", "fw", "1", "b"}, {"km7", "fw"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"km7", "fw", "1", "b"}, {"km7", "fw"}, {"km7", "--read", "old", "1"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         EXPECT_EXIT(RunTheEntry(args, &kRefusing), ::testing::ExitedWithCode(254),
                     "^\\[real clock\\]km7: signal SIGTERM came during the update and was held "

@@ -50,9 +50,10 @@ TEST(Km7RealTripwire, KillsAtAWatchedCallAndLetsOthersThrough) {
 }
 
 TEST(Km7RealProcess, TheUsageTextNeedsNoSettingAndNoPort) {
-    // No argument, "/?" (also with a position after it), four arguments.
+    // No argument, "/?" (also with a position after it), four arguments; a save option
+    // without its name or without the file name after it.
     const std::vector<std::vector<std::string>> commandLines = {
-        {}, {"/?"}, {"/?", "2"}, {"fw", "1", "b", "x"}};
+        {}, {"/?"}, {"/?", "2"}, {"fw", "1", "b", "x"}, {"--read"}, {"--backup", "old"}};
     for (const auto& args : commandLines) {
         SCOPED_TRACE(::testing::PrintToString(args));
         RealToolRun run = RunKm7(args, {});
@@ -112,7 +113,11 @@ TEST(Km7RealProcess, AnUpdateWithoutAUsableGuardWordEndsWithStatus2BeforeAnyPort
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.environment));
         for (const auto& args :
-             std::vector<std::vector<std::string>>{{"fw"}, {"fw", "3"}, {"fw", "b"}}) {
+             std::vector<std::vector<std::string>>{{"fw"},
+                                                   {"fw", "3"},
+                                                   {"fw", "b"},
+                                                   {"--read", "old"},
+                                                   {"--backup", "old", "fw", "b"}}) {
             RealToolRun run = RunKm7(args, c.environment);
             if (!run.started) {
                 GTEST_SKIP() << "the kernel takes no system-call filter here";
