@@ -2,7 +2,6 @@
 
 #include "commands/progress.hpp"
 #include "driver/err_msg.hpp"
-#include "flash/flash_access.hpp"
 #include "flash/flash_read.hpp"
 #include "platform/console.hpp"
 #include "platform/output_file.hpp"
@@ -50,9 +49,6 @@ FlashSaved SaveFlash(const char* pcName, DWORD dSize) {
         }
         saved.dBytes += kChunkSize;
     }
-    // The features register back to A19-A17 = 0, as identification left it: what follows
-    // the save sees the drive as it would without it.
-    SetHighAddress(0);
     if (!kfcommit(fOut)) {
         ErrMsg(ERR_WRITE_OUTPUT);
     }
