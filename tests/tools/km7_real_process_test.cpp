@@ -159,7 +159,9 @@ TEST(Km7RealProcess, HelpAndVersionNeedNoSettingAndNoPort) {
     }
     RealToolRun help = RunRealToolBehindTripwire({"--help"}, {},
                                                  {.portTable = std::nullopt, .unprivileged = true});
-    EXPECT_PRED_FORMAT2(IsSubstring, "Usage: km7 <FILENAME> [IDE port] [B]\n", help.out);
+    EXPECT_PRED_FORMAT2(IsSubstring, "Usage: km7 [--backup NAME] <FILENAME> [IDE port] [B]\n",
+                        help.out);
+    EXPECT_PRED_FORMAT2(IsSubstring, "       km7 --read NAME [IDE port]\n", help.out);
     EXPECT_PRED_FORMAT2(IsSubstring, "KM7_GUARD", help.out);
     EXPECT_PRED_FORMAT2(IsSubstring, "docs/hardware.md", help.out);
 }
