@@ -11,7 +11,10 @@ constexpr BYTE kA16 = 0x80;
 }  // namespace
 
 FlashModeDecoder::FlashModeDecoder(SimContext& context, TaskFile& registers, FlashChip& chip)
-    : context_(context), registers_(registers), chip_(chip) {}
+    : context_(context),
+      registers_(registers),
+      chip_(chip),
+      readStall_(context.faults.Configured(FaultKind::kReadStall)) {}
 
 void FlashModeDecoder::Enter() {
     EndCodes();
@@ -77,20 +80,26 @@ void FlashModeDecoder::ReportPending(const char* event) {
 
 void FlashModeDecoder::ChipRead(BYTE code) {
     latched_ = true;
-    // A read step, not a poll step, begins with its own code. A drive that has stopped
-    // answering brings no byte from the chip, and no ready status again.
-    if (status_ != kStatusReady || ((codes_[0] & 0x7F) == 0x20 &&
-                                    context_.faults.Strike(FaultKind::kReadStall))) [[unlikely]] {
-        registers_[kSectorNumber] = 0xFF;
-        status_ = kStatusBusy;
+    if (readStall_ && Stalled()) [[unlikely]] {
+        registers_[kSectorNumber] = 0xFF;  // no byte from the chip
         return;
     }
     registers_[kSectorNumber] = chip_.Read([this, code] { return Address(code); });
 }
 
+bool FlashModeDecoder::Stalled() {
+    // A read step, not a poll step, begins with its own code.
+    if (status_ == kStatusReady &&
+        ((codes_[0] & 0x7F) != 0x20 || !context_.faults.Strike(FaultKind::kReadStall))) {
+        return false;
+    }
+    status_ = kStatusBusy;
+    return true;
+}
+
 void FlashModeDecoder::ChipWrite(BYTE code, const char* step) {
     latched_ = false;
-    if (status_ != kStatusReady) [[unlikely]] {
+    if (readStall_ && status_ != kStatusReady) [[unlikely]] {
         return;  // a drive that has stopped answering passes nothing on to the chip
     }
     if (!addressed_) [[unlikely]] {

@@ -150,6 +150,9 @@ private:
     // The step that `transition` completes, on the chip; `value` is its last code.
     [[gnu::noinline]] void CompleteStep(BYTE transition, BYTE value);
     void ChipRead(BYTE code);
+    // The read-stall fault: whether the drive has stopped answering, or stops at this read
+    // step; from then on its status reads busy until flash mode is entered again.
+    [[gnu::cold, gnu::noinline]] bool Stalled();
     void ChipWrite(BYTE code, const char* step);
     [[gnu::cold, gnu::noinline]] void ReportUnaddressedWrite(const char* step);
 
@@ -167,6 +170,7 @@ private:
     bool addressed_ = false;  // an address step since flash mode was entered
     bool latched_ = false;    // a read or poll step since the last address step or write
     BYTE status_ = kStatusReady;
+    bool readStall_ = false;  // the read-stall fault is configured: read steps ask it
 };
 
 }  // namespace km7::sim
