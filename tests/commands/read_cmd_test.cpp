@@ -59,7 +59,7 @@ TEST_P(ReadCmdTest, SavesTheWholeChipAndChangesNothing) {
         sum = static_cast<WORD>(sum + b);
     }
 
-    FlashStepBus steps;
+    FlashStepBus steps(true);
     UpdateRun run = Run(config, {"--read", "old"}, &steps);
 
     ASSERT_EQ(run.status, std::optional<int>(0)) << Screen().RowText(22);

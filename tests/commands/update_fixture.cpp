@@ -11,7 +11,6 @@
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "tests/support/exit_capture.hpp"
-#include "tests/support/read_back_probe.hpp"
 
 namespace km7::test {
 namespace {
@@ -102,16 +101,11 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
     }
     {
         sim::InstallSimulator installed(*sim_);
-        ReadBackProbe probe(*sim_);
-        PortBus* simulator = InstallPortBus(&probe);
-        if (steps != nullptr) {
-            steps->Attach();
-        }
+        FlashStepBus readBack;
+        FlashStepBus& probe = steps != nullptr ? *steps : readBack;
+        probe.Attach();
         run.status = RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
-        if (steps != nullptr) {
-            steps->Detach();
-        }
-        InstallPortBus(simulator);
+        probe.Detach();
         run.readBack = probe.ReadsSinceLastWrite();
     }
     SetConsoleObserver(nullptr);

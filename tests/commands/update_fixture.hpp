@@ -43,8 +43,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs "km7 ARGS..." against a simulator built from `config`; `steps`, when given, sits
-    // between the program and the simulator.
+    // Runs "km7 ARGS..." against a simulator built from `config`, through `steps` when given
+    // (made to keep every step), else through a bus of its own that keeps the read-back.
     UpdateRun Run(sim::SimConfig config, const std::vector<std::string>& args,
                   FlashStepBus* steps = nullptr);
 

@@ -7,7 +7,7 @@
 
 #include "platform/console.hpp"
 #include "tests/commands/update_fixture.hpp"
-#include "tests/support/read_back_probe.hpp"
+#include "tests/support/flash_step_bus.hpp"
 
 namespace km7::test {
 namespace {

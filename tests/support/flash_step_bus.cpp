@@ -6,9 +6,6 @@
 namespace km7::test {
 namespace {
 
-constexpr BYTE kEntryCommand = 0x80;
-constexpr BYTE kLeaveCommand = 0x81;
-
 bool Is(const std::vector<BYTE>& codes, std::initializer_list<BYTE> step) {
     return codes.size() == step.size() && std::equal(codes.begin(), codes.end(), step.begin());
 }
@@ -24,10 +21,17 @@ DWORD FlashStepBus::Address() const {
            (static_cast<DWORD>(cylinderHigh_) << 8) | cylinderLow_;
 }
 
+void FlashStepBus::WriteCycle() {
+    readsSinceWrite_.clear();
+    if (keepEveryStep_) {
+        writes_.push_back({cycles_, Address(), data_});
+    }
+}
+
 void FlashStepBus::Code(BYTE value) {
     a16_ = value & 0x80;
-    const BYTE code = value & 0x7F;
     readPending_ = false;
+    const BYTE code = value & 0x7F;
     if (code == 0x15) {  // the address step ends whatever came before
         codes_.clear();
         return;
@@ -39,19 +43,22 @@ void FlashStepBus::Code(BYTE value) {
     } else if (Is(codes_, {0x05, 0x08})) {
         codes_.clear();
     } else if (Is(codes_, {0x60, 0x42, 0x01})) {
-        writes_.push_back({cycles_, Address(), data_});
+        WriteCycle();
         codes_.clear();
     } else if (Is(codes_, {0x60, 0x42, 0x05})) {
-        writes_.push_back({cycles_, Address(), data_});
-        codes_ = {0x05};
+        WriteCycle();
+        codes_ = {0x05};  // the poll step that a program step ends with
     }
 }
 
 BYTE FlashStepBus::ReadByte(WORD port) {
     ++cycles_;
     const BYTE value = next_->ReadByte(port);
-    if (flashMode_ && port == base_ + 3 && readPending_) {
-        reads_.push_back({cycles_, Address(), value});
+    if (port == base_ + 3 && readPending_) {
+        readsSinceWrite_.push_back(Address());
+        if (keepEveryStep_) {
+            reads_.push_back({cycles_, Address(), value});
+        }
         readPending_ = false;
     }
     return value;
@@ -60,14 +67,6 @@ BYTE FlashStepBus::ReadByte(WORD port) {
 void FlashStepBus::WriteByte(WORD port, BYTE value) {
     ++cycles_;
     next_->WriteByte(port, value);
-    if (port == base_ + 7) {
-        flashMode_ = value == kEntryCommand || (flashMode_ && value != kLeaveCommand);
-        codes_.clear();
-        return;
-    }
-    if (!flashMode_) {
-        return;
-    }
     switch (port - base_) {
         case 1:
             features_ = value;
@@ -84,6 +83,9 @@ void FlashStepBus::WriteByte(WORD port, BYTE value) {
         case 5:
             cylinderHigh_ = value;
             break;
+        case 7:
+            codes_.clear();  // a command ends whatever codes are pending
+            break;
         default:
             break;
     }
@@ -97,6 +99,19 @@ WORD FlashStepBus::ReadWord(WORD port) {
 void FlashStepBus::WriteWord(WORD port, WORD value) {
     ++cycles_;
     next_->WriteWord(port, value);
+}
+
+std::vector<DWORD> AddressRange(DWORD start, DWORD count) {
+    std::vector<DWORD> addresses(count);
+    for (DWORD i = 0; i < count; ++i) {
+        addresses[i] = start + i;
+    }
+    return addresses;
+}
+
+bool EndsWith(const std::vector<DWORD>& reads, const std::vector<DWORD>& expected) {
+    return reads.size() >= expected.size() &&
+           std::equal(expected.begin(), expected.end(), reads.end() - expected.size());
 }
 
 }  // namespace km7::test
