@@ -2,11 +2,14 @@
 
 #include "drive/discovery.hpp"
 #include "driver/err_msg.hpp"
+#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 
 namespace km7 {
 
 void StartFlashMode() {
+    // From the first cycle on, every way out sends the leave-flash-mode command.
+    _fgDriveTouched = 1;
     int iResult = iInitIDE();
     if (iResult == -1) {
         ErrMsg(ERR_IDE_REBOOT);

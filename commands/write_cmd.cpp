@@ -4,10 +4,13 @@
 
 #include <cstring>
 
+#include "commands/flash_save.hpp"
+#include "commands/flash_start.hpp"
 #include "commands/progress.hpp"
 #include "commands/read_back.hpp"
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
+#include "driver/command_line.hpp"
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "driver/screen.hpp"
@@ -227,18 +230,7 @@ void WriteCmd() {
     // here, and the drive was never touched.
     CheckImage(_ppcFName[0]);
     SetImageFaultHook(ChangedImageFault);
-    _fgDriveTouched = 1;
-
-    int iResult = iInitIDE();
-    if (iResult == -1) {
-        ErrMsg(ERR_IDE_REBOOT);
-    }
-    if (iResult == -2) {
-        ErrMsg(ERR_IDE_CHECK);
-    }
-    if (!fgIdentifyFlash()) {
-        ErrMsg(ERR_IDENTIFY);
-    }
+    StartFlashMode();
     // No row matched: a write unit of 0 bytes would never advance the window.
     if (_wWRITE_SEC_SIZE == 0) {
         ErrMsg(ERR_IDENTIFY);
@@ -252,6 +244,9 @@ void WriteCmd() {
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
+    if (_pcSaveFName != nullptr) {
+        SaveFlash(_pcSaveFName, dChipSize());
+    }
 
     while (WriteImage(pass, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
@@ -260,8 +255,7 @@ void WriteCmd() {
     ReadBackImage(dImageStart);
 
     printxy2(kPanelColumn, 14, kPanelBlank);
-    gotoxy(22, 19);
-    cprintf(">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<  ", _wDataSum);
+    ShowChecksumLine(_wDataSum);
     ShowOK();
     gotoxy(27, 20);
     cprintf(" >> FIRMWARE UPGRADE DONE ! <<");

@@ -4,6 +4,7 @@
 // was there before unchanged, and the chip as it was.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -35,8 +36,10 @@ struct SaveFailure {
 void PrintTo(const SaveFailure& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<std::string> kRead = {"--read", "old"};
+const std::vector<std::string> kBackup = {"--backup", "old", "fw", "b"};
 
-// The 512 KB chip is saved a kilobyte at a time; the stall comes in its second half.
+// The 512 KB chip of row 10 is saved a kilobyte at a time; the stall comes in its second
+// half, the file-size limit in its first.
 const SaveFailure kCases[] = {
     {.name = "read_over_a_file",
      .args = kRead,
@@ -62,6 +65,21 @@ const SaveFailure kCases[] = {
      .faults = {{sim::FaultKind::kReadStall, 1, 300000}},
      .status = 248,
      .message = kReadFlash},
+    {.name = "backup_over_a_file",
+     .args = kBackup,
+     .taken = "OLD.KBN",
+     .status = 253,
+     .message = kOpenOutput},
+    {.name = "backup_onto_a_full_disk",
+     .args = kBackup,
+     .fileSizeLimit = 100000,
+     .status = 251,
+     .message = kWriteOutput},
+    {.name = "backup_while_the_drive_stops_answering",
+     .args = kBackup,
+     .faults = {{sim::FaultKind::kReadStall, 1, 300000}},
+     .status = 248,
+     .message = kReadFlash},
 };
 
 class SaveFailureTest : public JudgedUpdateTest, public ::testing::WithParamInterface<SaveFailure> {
@@ -84,8 +102,14 @@ protected:
 TEST_P(SaveFailureTest, EndsWithNoPartialFileAndTheChipAsItWas) {
     const SaveFailure& c = GetParam();
     const std::string kept = "the file that was here";
+    std::vector<std::string> before;
     if (c.taken != nullptr) {
         WriteFileBytes(c.taken, kept);
+        before.push_back(c.taken);
+    }
+    if (c.args == kBackup) {
+        DriveImage(2).WriteBinary("fw.kbn");
+        before.push_back("fw.kbn");
     }
     sim::SimConfig config;
     config.flashIn = TestImage(8, 41).Bytes();
@@ -99,8 +123,9 @@ TEST_P(SaveFailureTest, EndsWithNoPartialFileAndTheChipAsItWas) {
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         files.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(files,
-              c.taken != nullptr ? std::vector<std::string>{c.taken} : std::vector<std::string>{});
+    std::sort(files.begin(), files.end());
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(files, before) << "only the files that were there before";
     if (c.taken != nullptr) {
         EXPECT_EQ(ReadFileBytes(c.taken), kept);
     }
