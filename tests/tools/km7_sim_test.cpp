@@ -202,6 +202,37 @@ TEST(Km7SimRun, ReadSavesTheChipForKm7ImageToDescribe) {
     EXPECT_NE(info.out.find(checksum), std::string::npos) << info.out;
 }
 
+// The cycle the hardware guide shows: the old firmware saved with the update (--backup after
+// km7-sim's own options), and written back over the updated chip.
+TEST(Km7SimRun, BackupWithTheUpdateThenTheOldFirmwareWrittenBack) {
+    TestImage old(4, 24);
+    old.PlaceIdentity(0x480, Identity{});
+    TestImage image(1, 25);
+    image.PlaceIdentity(0x200, Identity{});
+    const std::string directory = TempPath("cycle");
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    const std::string chip = directory + "/chip.bin";
+    const std::string updated = directory + "/new.bin";
+    const std::string back = directory + "/back.bin";
+    const std::string oldBytes(old.Bytes().begin(), old.Bytes().end());
+    WriteFileBytes(chip, oldBytes);
+    image.WriteBinary(directory + "/FW.KBN");
+
+    ToolRun update = RunTool("km7-sim", {"--chip", "30", "--flash-in", chip, "--flash-out", updated,
+                                         "--backup", directory + "/old", directory + "/fw", "b"});
+    ASSERT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(ReadFileBytes(directory + "/OLD.KBN"), oldBytes);
+    const std::string flash = ReadFileBytes(updated);
+    EXPECT_EQ(flash.substr(0, 0x10000), std::string(image.Bytes().begin(), image.Bytes().end()));
+    EXPECT_EQ(flash.substr(0x10000), oldBytes.substr(0x10000));
+
+    ToolRun restore = RunTool("km7-sim", {"--chip", "30", "--flash-in", updated, "--flash-out",
+                                          back, directory + "/old", "b"});
+    ASSERT_EQ(restore.status, 0) << restore.err;
+    EXPECT_TRUE(ReadFileBytes(back) == oldBytes);
+}
+
 TEST(Km7SimRun, TheProgramsOwnStatusesPassThrough) {
     ToolRun usage = RunTool("km7-sim", {});
     EXPECT_EQ(usage.status, 1);
