@@ -46,7 +46,8 @@ KOUTFILE* kfcreate(const char* name) {
         return nullptr;
     }
     const std::string path = directory + "/" + base;
-    if (!ResolveFileName(path).empty()) {
+    // Taken also when several entries match it ignoring case and none is the name itself.
+    if (!ResolveFileName(path).empty() || !AmbiguousMatches().empty()) {
         return nullptr;
     }
     // O_EXCL: a file that appears after the check is not replaced either.

@@ -59,6 +59,13 @@ TEST_F(OutputFileTest, NothingIsCreatedWhereTheNameIsTaken) {
     EXPECT_FALSE(fs::exists(dir_ / "NODIR"));
 }
 
+TEST_F(OutputFileTest, NothingIsCreatedBesideTwoSpellingsOfTheName) {
+    std::ofstream(Path("old.kbn")) << "one";
+    std::ofstream(Path("Old.kbn")) << "two";
+    EXPECT_EQ(kfcreate(Path("OLD.KBN").c_str()), nullptr);
+    EXPECT_FALSE(fs::exists(dir_ / "OLD.KBN"));
+}
+
 TEST_F(OutputFileTest, ADiscardedFileIsRemoved) {
     KOUTFILE* file = kfcreate(Path("OLD.KBN").c_str());
     ASSERT_NE(file, nullptr);
