@@ -89,7 +89,8 @@ int iTakeSaveOption(int iArgc, char** ppcArgv) {
         (std::strcmp(ppcArgv[1], "--backup") != 0 && std::strcmp(ppcArgv[1], "--read") != 0)) {
         return 0;
     }
-    if (iArgc < 3 || ppcArgv[2][0] == '\0') {
+    // "/?" asks for the usage text in the name's place as in the file name's.
+    if (iArgc < 3 || ppcArgv[2][0] == '\0' || std::strcmp(ppcArgv[2], "/?") == 0) {
         return -1;
     }
     _fgReadCmd = std::strcmp(ppcArgv[1], "--read") == 0 ? 1 : 0;

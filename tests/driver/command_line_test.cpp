@@ -133,6 +133,7 @@ const SaveCase kSaveCases[] = {
     {{"--backup", "old", "--read", "new"}, 0, 0, nullptr, nullptr, 0, kNothing},
     {{"--read", "old", "--backup", "new", "fw"}, 0, 0, nullptr, nullptr, 0, kNothing},
     {{"--read"}, 0, 0, nullptr, nullptr, 0, kNothing},
+    {{"--read", "/?"}, 0, 0, nullptr, nullptr, 0, kNothing},
     {{"--read", "old", "1", "b"}, 0, 0, nullptr, nullptr, 0, kNothing},
 };
 
