@@ -27,6 +27,12 @@ void ShowReadingStart() {
 
 }  // namespace
 
+void CheckSaveName(const char* pcName) {
+    if (!kfnamefree(pcName)) {
+        ErrMsg(ERR_OPEN_OUTPUT);
+    }
+}
+
 FlashSaved SaveFlash(const char* pcName, DWORD dSize) {
     KOUTFILE* fOut = kfcreate(pcName);
     if (fOut == nullptr) {

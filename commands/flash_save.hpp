@@ -13,6 +13,10 @@ struct FlashSaved {
     WORD wSum;
 };
 
+// Asked before the first port cycle: a name the save could not create ends the program with
+// "fail to open output file!" while the drive is still untouched.
+void CheckSaveName(const char* pcName);
+
 // Reads the dSize bytes of the identified chip into the new file pcName, showing the share
 // read on row 19. The file exists already or cannot be created: "fail to open output file!";
 // a write fails: "fail to write output file!"; a flash read fails: "fail to read flash!".

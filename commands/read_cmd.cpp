@@ -11,6 +11,7 @@
 namespace km7 {
 
 void ReadCmd() {
+    CheckSaveName(_pcSaveFName);
     StartFlashMode();
     // An unknown chip is read at its row's 512 KB: a smaller one repeats itself in the file.
     const strucManuInfo& chip = _rManuInfo[_bFlashId];

@@ -226,9 +226,12 @@ void CheckImageModels() {
 void WriteCmd() {
     PassState pass{};
 
-    // The whole image is read before the first port cycle: an image that cannot be read ends
-    // here, and the drive was never touched.
+    // The whole image is read, and the save's name checked, before the first port cycle: an
+    // image that cannot be read or a save that cannot be made ends here, the drive untouched.
     CheckImage(_ppcFName[0]);
+    if (_pcSaveFName != nullptr) {
+        CheckSaveName(_pcSaveFName);
+    }
     SetImageFaultHook(ChangedImageFault);
     StartFlashMode();
     // No row matched: a write unit of 0 bytes would never advance the window.

@@ -36,20 +36,35 @@ void Release(KOUTFILE* file) {
     delete file;
 }
 
-}  // namespace
-
-KOUTFILE* kfcreate(const char* name) {
+// The path the new file gets, or empty when the name is taken or its directory is missing.
+std::string FreePath(const char* name) {
     const std::string whole = name;
     const std::string base = whole.substr(whole.rfind('/') + 1);
     const std::string directory = ResolveFileName(DirectoryOf(whole));
     if (base.empty() || directory.empty()) {
-        return nullptr;
+        return std::string();
     }
     const std::string path = directory + "/" + base;
     // Taken also when several entries match it ignoring case and none is the name itself.
     if (!ResolveFileName(path).empty() || !AmbiguousMatches().empty()) {
+        return std::string();
+    }
+    return path;
+}
+
+}  // namespace
+
+bool kfnamefree(const char* name) {
+    const std::string path = FreePath(name);
+    return !path.empty() && access(DirectoryOf(path).c_str(), W_OK) == 0;
+}
+
+KOUTFILE* kfcreate(const char* name) {
+    const std::string path = FreePath(name);
+    if (path.empty()) {
         return nullptr;
     }
+    const std::string directory = DirectoryOf(path);
     // O_EXCL: a file that appears after the check is not replaced either.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {

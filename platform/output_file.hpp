@@ -12,6 +12,10 @@ namespace km7 {
 
 struct KOUTFILE;
 
+// True when a file of that name could be created now: nothing takes the name and its
+// directory exists and is writable. Asked before the drive is touched; the creation itself
+// still refuses a name taken since.
+bool kfnamefree(const char* name);
 // Empty when the file exists or cannot be created.
 KOUTFILE* kfcreate(const char* name);
 // False when not every byte was written (a write error, a full disk, a file-size limit).

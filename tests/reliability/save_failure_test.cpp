@@ -1,7 +1,7 @@
-// A save of the chip that cannot be finished: the name is taken, the disk is full, the drive
-// stops answering while it is read. Each ends through the error exit with its status and
-// message, the tidy end judged for every run, no file of the save left behind, any file that
-// was there before unchanged, and the chip as it was.
+// A save of the chip that cannot be finished: the name is taken (found before the drive is
+// touched), the disk is full, the drive stops answering while it is read. Each ends through the
+// error exit with its status and message, the tidy end judged for every run, no file of the save
+// left behind, any file that was there before unchanged, and the chip as it was.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -29,6 +29,7 @@ struct SaveFailure {
     const char* taken = nullptr;  // a file there before the run, under this name
     std::vector<sim::Fault> faults = {};
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    bool driveUntouched = false;  // refused before the first port cycle
     int status;
     const char* message;
 };
@@ -44,15 +45,18 @@ const SaveFailure kCases[] = {
     {.name = "read_over_a_file",
      .args = kRead,
      .taken = "OLD.KBN",
+     .driveUntouched = true,
      .status = 253,
      .message = kOpenOutput},
     {.name = "read_over_a_name_in_other_case",
      .args = kRead,
      .taken = "old.kbn",
+     .driveUntouched = true,
      .status = 253,
      .message = kOpenOutput},
     {.name = "read_into_no_directory",
      .args = {"--read", "nodir/old"},
+     .driveUntouched = true,
      .status = 253,
      .message = kOpenOutput},
     {.name = "read_onto_a_full_disk",
@@ -68,6 +72,7 @@ const SaveFailure kCases[] = {
     {.name = "backup_over_a_file",
      .args = kBackup,
      .taken = "OLD.KBN",
+     .driveUntouched = true,
      .status = 253,
      .message = kOpenOutput},
     {.name = "backup_onto_a_full_disk",
@@ -133,6 +138,9 @@ TEST_P(SaveFailureTest, EndsWithNoPartialFileAndTheChipAsItWas) {
     EXPECT_EQ(Sim().Erases(), 0u);
     EXPECT_EQ(Sim().Programs(), 0u);
     EXPECT_FALSE(Sim().InFlashMode(1));
+    if (c.driveUntouched) {
+        EXPECT_EQ(Sim().PortCycles(), 0u) << "a save that cannot be made never touches the drive";
+    }
     for (const sim::Fault& fault : c.faults) {
         EXPECT_EQ(Sim().FaultHits(fault.kind), 1u);
     }
