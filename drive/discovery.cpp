@@ -70,11 +70,13 @@ BYTE fgModelAccepted() {
            fgSameModel(preimodel, zelmodel);
 }
 
-// A drive at the forced position that names a model not accepted ends the program here.
+// A drive at the forced position that names a model not accepted ends the program here: it
+// has said it is another device, so the leave command of the way out does not go to it.
 void TryForcedPosition() {
     AtapiSoftRst();
     const int iResult = iInquiry();
     if (iResult == 0 && !fgModelAccepted()) {
+        _fgIsDrive = 0;
         ErrMsg(ERR_MODEL);
     }
     // A device that does not answer may be the drive in flash mode already, or a disk, or
@@ -113,6 +115,12 @@ BYTE fgPacketSignature() {
     return 0;
 }
 
+// 1 the selected position reads the flash-mode status: only the drive does.
+BYTE fgShowsFlashMode() {
+    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
+    return inportb(_wPort + REG_STATUS) == STS_FLASH_READY ? 1 : 0;
+}
+
 // 0 an accepted drive was found and shown; -2 the primary master has a model not accepted.
 int iScanPositions() {
     for (int i = 0; i < kScanCount; ++i) {
@@ -126,8 +134,14 @@ int iScanPositions() {
             _bMode = position.bMode;
             return 0;
         }
-        if (i == kScanCount - 1 && iResult != 0) {
-            ErrMsg(ERR_MODEL);
+        // No position held an accepted drive: the scan ends at the primary master, most
+        // often the boot disk. The leave command of the way out goes to it only when it is
+        // the drive left in flash mode, which no INQUIRY answers.
+        if (i == kScanCount - 1) {
+            _fgIsDrive = fgShowsFlashMode();
+            if (iResult != 0) {
+                ErrMsg(ERR_MODEL);
+            }
         }
     }
     return -2;
@@ -147,8 +161,7 @@ void ShowDriveIdentity() {
 
 // 1 the drive is not in flash mode (any more); 0 it stays there after the leave command.
 BYTE fgLeftFlashMode() {
-    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
-    if (inportb(_wPort + REG_STATUS) != STS_FLASH_READY) {
+    if (!fgShowsFlashMode()) {
         return 1;
     }
     _fgIsDrive = 1;  // only the drive reads the flash-mode status

@@ -89,17 +89,20 @@ protected:
         }
     }
 
-    // Discovery and the write command's answer to -2, the error exit with "check the IDE port",
-    // on a simulator that keeps its trace.
-    void DiscoverToTheErrorExit(SimConfig config, Forced forced) {
-        _force = 1;
-        _bMode = forced.mode;
-        _wPort = forced.port;
-        _bMSSel = forced.select;
+    // Discovery, at `forced` or by the scan, and the write command's answer to -2, the error
+    // exit with "check the IDE port", on a simulator that keeps its trace.
+    void DiscoverToTheErrorExit(SimConfig config, std::optional<Forced> forced) {
+        if (forced) {
+            _force = 1;
+            _bMode = forced->mode;
+            _wPort = forced->port;
+            _bMSSel = forced->select;
+        }
         config.recordTrace = true;
         sim_.emplace(std::move(config));
         sim::InstallSimulator installed(*sim_);
         exitStatus_ = RunToExit([this] {
+            _fgDriveTouched = 1;  // as the write command sets it before discovery
             result_ = iInitIDE();
             if (result_ == -2) {
                 ErrMsg(ERR_IDE_CHECK);
@@ -189,13 +192,16 @@ TEST_F(DiscoverySimTest, SecondaryMasterWinsOverPrimarySlave) {
     ExpectNoViolation();
 }
 
+// The device has named another model: the way out sends it no leave command either.
 TEST_F(DiscoverySimTest, ForcedPositionWithAnotherModelIsUnsuitable) {
     SimConfig config;
     config.drives = {Drive(2, "DVD-ROM XY-16")};
-    Discover(config, kForcedPrimarySlave);
+    DiscoverToTheErrorExit(config, kForcedPrimarySlave);
 
     EXPECT_EQ(exitStatus_, 241);
     EXPECT_EQ(Text(22, 22, 16), "unsuitable model");
+    EXPECT_EQ(CommandWrites(0x81), 0);
+    EXPECT_EQ(CommandWrites(0x80), 0);
     EXPECT_FALSE(sim_->InFlashMode(2));
     ExpectNoViolation();
 }
@@ -313,6 +319,53 @@ TEST_F(DiscoverySimTest, ScanWithNoDriveAtAllIsUnsuitable) {
     EXPECT_EQ(exitStatus_, 241);
     ExpectNoViolation();
 }
+
+struct FailedScanCase {
+    const char* name;
+    std::vector<DriveConfig> devices;
+    std::vector<Fault> faults;
+    int status;
+    int leaveCommands;  // 0x81 sent to the primary master by the error exit
+};
+
+void PrintTo(const FailedScanCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedScanTest : public DiscoverySimTest,
+                       public ::testing::WithParamInterface<FailedScanCase> {};
+
+// A scan that finds no accepted drive ends at the primary master, most often the boot disk.
+// The error exit's leave command goes there only when the device reads the flash-mode status,
+// that is when it is the drive left in flash mode; nothing else there gets 0x81 or 0x80.
+TEST_P(FailedScanTest, SendsTheLeaveCommandOnlyToADriveInFlashMode) {
+    const FailedScanCase& c = GetParam();
+    SimConfig config;
+    config.drives = c.devices;
+    config.faults = c.faults;
+    DiscoverToTheErrorExit(config, std::nullopt);
+
+    EXPECT_EQ(exitStatus_, c.status);
+    EXPECT_EQ(CommandWrites(0x81), c.leaveCommands);
+    EXPECT_EQ(CommandWrites(0x80), 0);
+    EXPECT_FALSE(sim_->InFlashMode(1));
+    ExpectNoViolation();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, FailedScanTest,
+    ::testing::Values(
+        // The disk gets the reset and the INQUIRY's PACKET of the scan, and nothing more.
+        FailedScanCase{"disk_at_primary_master", {Disk(1), Drive(3, "DVD-ROM XY-16")}, {}, 241, 0},
+        FailedScanCase{"nothing_anywhere", {}, {}, 241, 0},
+        FailedScanCase{"other_model_at_primary_master", {Drive(1, "CD-RW QX-52")}, {}, 254, 0},
+        // No INQUIRY answer in flash mode: the leave command takes it out, as before.
+        FailedScanCase{"drive_in_flash_mode_at_primary_master",
+                       {Drive(1)},
+                       {Fault{FaultKind::kInFlashMode}},
+                       241,
+                       1}),
+    [](const ::testing::TestParamInfo<FailedScanCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // The write command turns -2 into "fail to initial IDE port, check the IDE port!" (254).
 TEST_F(DiscoverySimTest, PrimaryMasterWithAnotherModelGivesMinusTwo) {

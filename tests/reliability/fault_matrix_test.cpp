@@ -213,12 +213,14 @@ const FaultCase kCases[] = {
      .flash = FlashAfter::kWindows,
      .hits = {1},
      .row = 58},
-    // The drive's own slot stays busy: the scan ends at the primary master without an answer.
+    // The drive's own slot stays busy: the scan ends at the primary master without an answer,
+    // and what is there does not read the flash-mode status, so it gets no leave command.
     {.name = "busy_drive_scanned",
      .faults = {"busy=1"},
      .status = 241,
      .message = kModel,
-     .flash = FlashAfter::kWindows},
+     .flash = FlashAfter::kWindows,
+     .leaveSent = false},
     // Forced, the silent drive is tried anyway; it shows neither the flash-mode status nor the
     // packet signature, so it gets no vendor command.
     {.name = "busy_drive_forced",

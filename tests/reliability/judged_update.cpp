@@ -36,20 +36,26 @@ void ExpectLeaveCommandLast(const std::deque<TraceEvent>& last, WORD base) {
     EXPECT_EQ(seen[3].substr(0, 7), status);
 }
 
-// A device at a forced position that never showed it is the drive gets no vendor command:
-// the run ends with the reads of the packet signature that it did not carry.
-void ExpectSignatureCheckLast(const std::deque<TraceEvent>& last, WORD base) {
+// A device that never showed it is the drive gets no vendor command: the run ends with the
+// look that it did not pass, the reads of the packet signature at a forced position or the
+// flash-mode status at the end of a scan.
+void ExpectNoVendorCommandLast(const std::deque<TraceEvent>& last, WORD base) {
     std::vector<std::string> seen;
     for (const TraceEvent& event : last) {
         seen.push_back(FormatTraceEvent(event).substr(0, 7));
     }
     char low[16];
     char high[16];
+    char select[16];
+    char status[16];
     std::snprintf(low, sizeof low, "R8 %03X ", base + 4);
     std::snprintf(high, sizeof high, "R8 %03X ", base + 5);
+    std::snprintf(select, sizeof select, "W8 %03X ", base + 6);
+    std::snprintf(status, sizeof status, "R8 %03X ", base + 7);
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[2], low);
-    EXPECT_EQ(seen[3], high);
+    const bool signature = seen[2] == low && seen[3] == high;
+    const bool flashStatus = seen[2] == select && seen[3] == status;
+    EXPECT_TRUE(signature || flashStatus) << seen[2] << "/ " << seen[3];
 }
 
 std::string Trimmed(std::string text) {
@@ -95,7 +101,7 @@ int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
         if (leaveSent) {
             ExpectLeaveCommandLast(tail.Last(), leaveBase);
         } else {
-            ExpectSignatureCheckLast(tail.Last(), leaveBase);
+            ExpectNoVendorCommandLast(tail.Last(), leaveBase);
         }
     }
     EXPECT_EQ(_fIn, nullptr);

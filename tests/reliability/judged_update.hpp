@@ -25,7 +25,8 @@ protected:
 
     // Runs "km7 ARGS..." on a simulator built from `config` and checks the tidy end, with the
     // leave-flash-mode command on the channel at `leaveBase`, or, without `leaveSent`, the
-    // packet signature check there and no vendor command after it; a run that did no port
+    // look at the device that it did not pass (packet signature or flash-mode status) and no
+    // vendor command after it; a run that did no port
     // cycle at all (an image the check refused) ends with none of them. The exit status, or -1
     // when the program returned instead of ending. `between`, when given, builds a bus that
     // sits between the program and the simulator.

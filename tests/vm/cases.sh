@@ -100,19 +100,21 @@ check_no_drive_run() { # CASE RUN POSITION NAME
 }
 
 # A scan with the CD-ROM drive at secondary master: each position's reset and INQUIRY PACKET in
-# the scan's order, the INQUIRY packet taken by the drive, and the leave-flash-mode command of
-# the error exit at the primary master, the last position tried.
-scan_commands="3:08 3:A0 3:P12 4:08 4:A0 2:08 2:A0 1:08 1:A0 1:81"
+# the scan's order and the INQUIRY packet taken by the drive. The primary master, the last
+# position tried, does not read the flash-mode status, so the error exit sends it no leave
+# command.
+scan_commands="3:08 3:A0 3:P12 4:08 4:A0 2:08 2:A0 1:08 1:A0"
 
 # The three runs of discovery on a free channel with the CD-ROM drive at secondary master: the
 # scan ends "unsuitable model" after the primary master; forced to the drive's position, the
-# INQUIRY answer is refused at once; forced to the empty secondary slave, no drive answers.
+# INQUIRY answer is refused at once, and the device that named another model gets no leave
+# command; forced to the empty secondary slave, no drive answers.
 check_free_channel_runs() { # CASE
   check "$1: no driver claims the IDE ports" "$(driver_claims "$1" free)" ""
   check_run "$1" scan 241 "" "unsuitable model"
   check_commands "$1" scan "$scan_commands"
   check_run "$1" forced3 241 "SECONDARY MASTER" "unsuitable model"
-  check_commands "$1" forced3 "3:08 3:A0 3:P12 3:81"
+  check_commands "$1" forced3 "3:08 3:A0 3:P12"
   check_no_drive_run "$1" forced4 4 "SECONDARY SLAVE"
 }
 
@@ -123,6 +125,10 @@ check_case_cd() {
 check_case_disk() {
   check "disk: no driver claims the IDE ports" "$(driver_claims disk free)" ""
   check_no_drive_run disk forced1 1 "PRIMARY MASTER"
+  # The scan ends at the disk, the boot disk of a real PC: it gets the scan's reset and INQUIRY
+  # PACKET, and no leave command from the way out.
+  check_run disk scan 241 "" "unsuitable model"
+  check_commands disk scan "$scan_commands"
 }
 
 # With ata_piix bound, km7 touches no port: it ends "check the IDE port" and names the claimed
@@ -153,5 +159,5 @@ check_case_signal() {
   commands="$(run_commands signal scan)"
   check "signal: the scan's commands" "${commands/ mark/}" "$scan_commands"
   check "signal: the mark falls after the first command and before the last" \
-    "$(grep -c -E '^3:08 .* mark .* 1:81$' <<<"$commands")" 1
+    "$(grep -c -E '^3:08 .* mark .* 1:A0$' <<<"$commands")" 1
 }
