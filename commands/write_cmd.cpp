@@ -37,11 +37,7 @@ namespace {
 enum eStep { STEP_DONE, STEP_MORE, STEP_RESTART };
 
 // Chips that the erase always erases whole: erased before the first window only.
-BYTE fgWholeChipErase() {
-    const strucManuInfo& row = _rManuInfo[_bFlashId];
-    WORD wId = static_cast<WORD>(row.bManuId | (row.bDevId << 8));
-    return (wId == 0x041F || wId == 0x051F || wId == 0x0BDA) ? 1 : 0;
-}
+BYTE fgWholeChipErase() { return _rChipTraits[_bFlashId].fgWholeChip; }
 
 DWORD dChipSize() { return _rManuInfo[_bFlashId].dSize; }
 

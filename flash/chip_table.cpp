@@ -1,11 +1,13 @@
 #include "flash/chip_table.hpp"
 
+#include "image/banks.hpp"
+
 namespace km7 {
 
 // Rows in search order: where two chips answer the same IDs the lower row wins, so row 24
 // (0x7F/0xAF, as row 5) is never chosen. Names are the ones the screen shows, as the chips'
 // makers were known when the table was drawn up. The end row answers for an unknown chip.
-const strucManuInfo _rManuInfo[kChipRows + 1] = {
+constexpr strucManuInfo _rManuInfo[kChipRows + 1] = {
     {0xBF, 0xD8, WRT_JEDEC, 0x100000, 0x10000, "SST(SST39LF/VF080)(+3.3V)"},
     {0x37, 0x86, WRT_JEDEC, 0x80000, 0x10000, "AMIC(AM29040A)(+5.0V)"},
     {0x1F, 0x13, WRT_JEDEC, 0x80000, 0x4000, "ATMEL(AT49F040)(+5.0V)"},
@@ -74,6 +76,124 @@ const strucManuInfo _rManuInfo[kChipRows + 1] = {
     {0xDA, 0xC8, WRT_ATMEL, 0x10000, 0x80, "WINBOND(W29C512A/W29EE512)"},
     {0xFF, 0xFF, WRT_ATMEL, 0x80000, 0, "Unknown Flash Memory"},
 };
+
+namespace {
+
+constexpr strucChipTraits kPlain{FLASH_CMD_SECTOR_ERASE, 0, BYTE_PLAIN, 0, kUnknownChipRow};
+constexpr strucChipTraits kErase50{FLASH_CMD_SECTOR_ERASE_ALT, 0, BYTE_PLAIN, 0, kUnknownChipRow};
+constexpr strucChipTraits kWholeChip{FLASH_CMD_SECTOR_ERASE, 1, BYTE_PLAIN, 0, kUnknownChipRow};
+// Makers whose chips need an extra bus turn around the program step: 0x37 and 0x01.
+constexpr strucChipTraits kStatusRead{FLASH_CMD_SECTOR_ERASE, 0, BYTE_STATUS_READ, 0,
+                                      kUnknownChipRow};
+constexpr strucChipTraits kExtraPoll{FLASH_CMD_SECTOR_ERASE, 0, BYTE_EXTRA_POLL, 0,
+                                     kUnknownChipRow};
+constexpr strucChipTraits kConfirmed{FLASH_CMD_SECTOR_ERASE, 0, BYTE_PLAIN, 1, kUnknownChipRow};
+
+constexpr strucChipTraits SameIdsAs(BYTE bRow) {
+    strucChipTraits traits = kPlain;
+    traits.bSameIdsAs = bRow;
+    return traits;
+}
+
+}  // namespace
+
+// Row by row beside the table above.
+constexpr strucChipTraits _rChipTraits[kChipRows + 1] = {
+    kErase50,  // 0
+    kStatusRead,  kPlain,     kPlain,     kPlain,
+    kPlain,  // 5
+    kPlain,       kPlain,     kPlain,     kPlain,
+    kPlain,  // 10
+    kPlain,       kPlain,     kPlain,     kStatusRead,
+    kStatusRead,  // 15
+    kPlain,       kPlain,
+    kConfirmed,  // 18
+    kPlain,
+    kPlain,  // 20
+    kPlain,       kPlain,     kPlain,
+    SameIdsAs(5),  // 24
+    kPlain,        // 25
+    kPlain,       kPlain,     kPlain,     kPlain,
+    kPlain,  // 30
+    kPlain,       kWholeChip, kPlain,     kPlain,
+    kExtraPoll,  // 35
+    kExtraPoll,   kExtraPoll, kPlain,     kStatusRead,
+    kStatusRead,  // 40
+    kPlain,       kWholeChip, kWholeChip, kPlain,
+    kPlain,  // 45
+    kPlain,       kPlain,     kPlain,     kPlain,
+    kPlain,  // 50
+    kPlain,       kPlain,     kPlain,     kPlain,
+    kPlain,  // 55
+    kErase50,     kPlain,     kPlain,     kPlain,
+    kPlain,  // 60
+    kPlain,       kPlain,     kPlain,     kPlain,
+    kPlain,  // 65
+    kPlain,  // 66
+};
+
+namespace {
+
+constexpr BYTE fgSameIds(int iRow1, int iRow2) {
+    return _rManuInfo[iRow1].bManuId == _rManuInfo[iRow2].bManuId &&
+           _rManuInfo[iRow1].bDevId == _rManuInfo[iRow2].bDevId;
+}
+
+// Whole windows up to the largest chip, in whole sectors or pages; a page fits a bank, which
+// the page write reads it from.
+constexpr bool RowsFitTheirSizes() {
+    for (int iRow = 0; iRow < kChipRows; ++iRow) {
+        const strucManuInfo& rRow = _rManuInfo[iRow];
+        if (rRow.dSize == 0 || rRow.dSize > 16 * kWindowSize || rRow.dSize % kWindowSize != 0 ||
+            rRow.dSecSize == 0 || rRow.dSize % rRow.dSecSize != 0 ||
+            (rRow.eWrt == WRT_ATMEL && kBankSize % rRow.dSecSize != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Two rows answer the same IDs only where the later one names the earlier, which the search
+// (first match wins) identifies in its place.
+constexpr bool IdsUniqueButNamedPairs() {
+    for (int iRow = 0; iRow < kChipRows; ++iRow) {
+        BYTE bFirst = kUnknownChipRow;
+        for (int iEarlier = iRow - 1; iEarlier >= 0; --iEarlier) {
+            if (fgSameIds(iEarlier, iRow)) {
+                bFirst = static_cast<BYTE>(iEarlier);
+            }
+        }
+        if (_rChipTraits[iRow].bSameIdsAs != bFirst) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Erase codes, whole-chip erase and byte quirks belong to byte-programmed chips.
+constexpr bool TraitsFitWriteMethods() {
+    for (int iRow = 0; iRow <= kChipRows; ++iRow) {
+        const strucChipTraits& rTraits = _rChipTraits[iRow];
+        const bool fgByteRow = _rManuInfo[iRow].eWrt == WRT_JEDEC;
+        if ((rTraits.bSectorEraseCmd != FLASH_CMD_SECTOR_ERASE &&
+             rTraits.bSectorEraseCmd != FLASH_CMD_SECTOR_ERASE_ALT) ||
+            (!fgByteRow && (rTraits.bSectorEraseCmd != FLASH_CMD_SECTOR_ERASE ||
+                            rTraits.fgWholeChip || rTraits.eQuirk != BYTE_PLAIN))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(RowsFitTheirSizes());
+static_assert(IdsUniqueButNamedPairs());
+static_assert(TraitsFitWriteMethods());
+// The end row is a page-write row with no page: the write command refuses an unidentified
+// chip by its write unit of 0 bytes.
+static_assert(_rManuInfo[kUnknownChipRow].eWrt == WRT_ATMEL &&
+              _rManuInfo[kUnknownChipRow].dSecSize == 0);
+
+}  // namespace
 
 BYTE _bFlashId = kUnknownChipRow;
 eWriteMethod _eWrtMd = WRT_ATMEL;

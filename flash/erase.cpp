@@ -17,16 +17,6 @@ namespace {
 
 constexpr BYTE kEraseRetries = 10;  // eleven attempts per chip or sector
 
-BYTE fgHasIds(const strucManuInfo& rRow, BYTE bManuId, BYTE bDevId) {
-    return rRow.bManuId == bManuId && rRow.bDevId == bDevId ? 1 : 0;
-}
-
-// Rows 43, 42 and 32 are always erased whole, whatever their size; the write command erases
-// them for its first window only.
-BYTE fgAlwaysChipErased(const strucManuInfo& rRow) {
-    return fgHasIds(rRow, 0x1F, 0x04) || fgHasIds(rRow, 0x1F, 0x05) || fgHasIds(rRow, 0xDA, 0x0B);
-}
-
 // The erase is complete when the toggle bit has stopped within the erase's bound and the byte
 // reads with bit 7 set.
 BYTE fgErased(DWORD dAddr, std::uint64_t qwLimitMicros) {
@@ -63,10 +53,7 @@ BYTE fgSectorErase(DWORD dAddr, BYTE bCmd) {
     }
 }
 
-BYTE fgEraseSectors(const strucManuInfo& rRow) {
-    const BYTE bCmd = fgHasIds(rRow, 0xBF, 0xD8) || fgHasIds(rRow, 0xDA, 0xA1)
-                          ? FLASH_CMD_SECTOR_ERASE_ALT
-                          : FLASH_CMD_SECTOR_ERASE;
+BYTE fgEraseSectors(const strucManuInfo& rRow, BYTE bCmd) {
     const DWORD dEnd = _dStartAddr + DWORD{_bFileCnt} * kWindowSize;
     // One drive select and one A19-A17 for the whole pass.
     outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
@@ -94,10 +81,13 @@ BYTE fgEraseFlash() {
         return 1;
     }
     const strucManuInfo& rRow = _rManuInfo[_bFlashId];
-    if (rRow.dSize <= DWORD{_bFileCnt} * kWindowSize || fgAlwaysChipErased(rRow)) {
+    const strucChipTraits& rTraits = _rChipTraits[_bFlashId];
+    // A chip always erased whole is erased whole whatever its size; the write command erases
+    // it for its first window only.
+    if (rRow.dSize <= DWORD{_bFileCnt} * kWindowSize || rTraits.fgWholeChip) {
         return fgChipErase();
     }
-    return fgEraseSectors(rRow);
+    return fgEraseSectors(rRow, rTraits.bSectorEraseCmd);
 }
 
 }  // namespace km7

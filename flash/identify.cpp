@@ -9,8 +9,6 @@ namespace {
 // Manufacturer code of a maker beyond the first JEDEC bank; a chip that answers it at both
 // ID addresses gives its real IDs at 0x100 and 0x101.
 constexpr BYTE kContinuationId = 0x7F;
-// Row 18 (0x8C/0x00) is taken only when the chip also answers 0x7F at 4, 8 and 12.
-constexpr BYTE kConfirmedRow = 18;
 
 // Manufacturer ID at wAddr, device ID at wAddr + 1 (ID mode).
 BYTE fgReadIds(WORD wAddr, BYTE* pbManuId, BYTE* pbDevId) {
@@ -48,7 +46,7 @@ BYTE fgIdentifyFlash() {
         return 0;
     }
     _bFlashId = bMatchingRow(bManuId, bDevId);
-    if (_bFlashId == kConfirmedRow) {
+    if (_rChipTraits[_bFlashId].fgConfirmIds) {
         static constexpr WORD pwConfirmAddr[3] = {4, 8, 12};
         for (WORD wAddr : pwConfirmAddr) {
             if (!fgFlashCmd(FLASH_CMD_ID) || !fgFlashBRead(wAddr)) {

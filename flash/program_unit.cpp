@@ -19,9 +19,6 @@ namespace {
 
 constexpr BYTE kUnitRetries = 10;  // repetitions per call: eleven attempts in all
 constexpr WORD kPageSettleDelayMs = 5;
-// Makers whose chips need an extra bus turn around the program step.
-constexpr BYTE kStatusReadMaker = 0x37;  // one status read before the data byte
-constexpr BYTE kDoublePollMaker = 0x01;  // a second poll before the toggle wait
 
 // Drive select, A19-A17 of the unit, and a fresh sum: the start of every attempt.
 void StartAttempt(DWORD dAddr1) {
@@ -49,7 +46,7 @@ BYTE fgProgramToggleWait(BYTE bCur, BYTE bA16) {
 
 // One program command per byte; 0xFF bytes are already erased and cost nothing.
 BYTE fgProgramBytes(DWORD dAddr1) {
-    const BYTE bManuId = _rManuInfo[_bFlashId].bManuId;
+    const eByteQuirk eQuirk = _rChipTraits[_bFlashId].eQuirk;
     const BYTE* pbBank = _ppbWBuf[_bWBank];
     BYTE bRtyCnt = 0;
     WORD wBufIdx = _wWIdx;
@@ -64,11 +61,11 @@ BYTE fgProgramBytes(DWORD dAddr1) {
             const BYTE bA16 = bA16Of(dAddr);
             // No status wait: the program step must follow the address at once.
             AddressStep(dAddr);
-            if (bManuId == kStatusReadMaker) {
+            if (eQuirk == BYTE_STATUS_READ) {
                 inportb(_wPort + REG_STATUS);
             }
             BYTE bCur = bProgramStep(b, bA16);
-            if (bManuId == kDoublePollMaker) {
+            if (eQuirk == BYTE_EXTRA_POLL) {
                 bCur = bPollStep(bA16);
             }
             if (!fgProgramToggleWait(bCur, bA16)) {

@@ -29,6 +29,40 @@ TEST(ChipTable, EveryRowAsListed) {
     }
 }
 
+// The chips that erase, programming or identification treat apart from the rest of the table.
+TEST(ChipTable, TraitsSetApartTheChipsThatNeedThem) {
+    struct Expected {
+        BYTE eraseCmd = 0x30;
+        bool wholeChip = false;
+        eByteQuirk quirk = BYTE_PLAIN;
+        bool confirm = false;
+        BYTE sameIdsAs = 66;
+    };
+    Expected expected[67];
+    expected[0].eraseCmd = 0x50;    // 0xBF/0xD8
+    expected[56].eraseCmd = 0x50;   // 0xDA/0xA1
+    for (int row : {32, 42, 43}) {  // 0xDA/0x0B, 0x1F/0x05, 0x1F/0x04
+        expected[row].wholeChip = true;
+    }
+    for (int row : {1, 14, 15, 39, 40}) {  // manufacturer 0x37
+        expected[row].quirk = BYTE_STATUS_READ;
+    }
+    for (int row : {35, 36, 37}) {  // manufacturer 0x01
+        expected[row].quirk = BYTE_EXTRA_POLL;
+    }
+    expected[18].confirm = true;  // 0x8C/0x00
+    expected[24].sameIdsAs = 5;   // 0x7F/0xAF
+    for (int row = 0; row < 67; ++row) {
+        SCOPED_TRACE(row);
+        const strucChipTraits& traits = _rChipTraits[row];
+        EXPECT_EQ(traits.bSectorEraseCmd, expected[row].eraseCmd);
+        EXPECT_EQ(traits.fgWholeChip != 0, expected[row].wholeChip);
+        EXPECT_EQ(traits.eQuirk, expected[row].quirk);
+        EXPECT_EQ(traits.fgConfirmIds != 0, expected[row].confirm);
+        EXPECT_EQ(traits.bSameIdsAs, expected[row].sameIdsAs);
+    }
+}
+
 TEST(ChipTable, StartsWithNoChipAndUnitsOf128Bytes) {
     _bFlashId = 3;
     _eWrtMd = WRT_JEDEC;
