@@ -5,7 +5,6 @@
 #include "drive/guard_word.hpp"
 #include "drive/taskfile.hpp"
 #include "driver/globals.hpp"
-#include "image/identity.hpp"
 #include "platform/clock.hpp"
 #include "platform/ports.hpp"
 

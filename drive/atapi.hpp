@@ -2,11 +2,10 @@
 // vendor upgrade packet, each with its polling loops of fixed counts and delays.
 #pragma once
 
+#include "driver/inquiry_layout.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
-
-inline constexpr int kInquiryLength = 56;
 
 extern BYTE _power;  // set when the reset or the INQUIRY found the drive busy through a wait
 extern BYTE _inquiry[kInquiryLength];

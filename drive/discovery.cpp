@@ -9,7 +9,6 @@
 #include "driver/globals.hpp"
 #include "driver/reset_ide.hpp"
 #include "driver/screen.hpp"
-#include "image/identity.hpp"
 #include "platform/clock.hpp"
 #include "platform/exit.hpp"
 #include "platform/ports.hpp"
@@ -50,6 +49,10 @@ constexpr BYTE kFlashEntryKey = 0x2A;
 // What a packet device leaves in the cylinder registers after its reset.
 constexpr BYTE kPacketSignatureLow = 0x14, kPacketSignatureHigh = 0xEB;
 
+// The product the program is made for. Discovery runs before any window of the image is loaded,
+// so this is also what the image's product holds at that moment.
+constexpr BYTE kDriveModel[17] = KM7_DRIVE_PRODUCT;
+
 const char* Text(const BYTE* pbString) { return reinterpret_cast<const char*>(pbString); }
 
 // Letter case aside, the whole product string must match, trailing blanks included.
@@ -66,7 +69,7 @@ BYTE fgSameModel(const BYTE* pbModel, const BYTE* pbAccepted) {
 }
 
 BYTE fgModelAccepted() {
-    return fgSameModel(preimodel, imodel) || fgSameModel(preimodel, zelecg) ||
+    return fgSameModel(preimodel, kDriveModel) || fgSameModel(preimodel, zelecg) ||
            fgSameModel(preimodel, zelmodel);
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 // What the identity cells show until a drive answers INQUIRY.
 constexpr char kVendorAtStart[12] = "KARVOLIN   ";
-constexpr char kModelAtStart[17] = "RW/DVD TRX-7310K";
+constexpr char kModelAtStart[17] = KM7_DRIVE_PRODUCT;
 constexpr char kRevisionAtStart[5] = "1st ";
 constexpr char kDateAtStart[11] = "          ";
 
@@ -17,7 +17,7 @@ constexpr char kDateAtStart[11] = "          ";
 BYTE _power = 0;
 BYTE _inquiry[kInquiryLength] = {};
 BYTE preivendor[12] = "KARVOLIN   ";
-BYTE preimodel[17] = "RW/DVD TRX-7310K";
+BYTE preimodel[17] = KM7_DRIVE_PRODUCT;
 BYTE preirevision[5] = "1st ";
 BYTE preidate[11] = "          ";
 

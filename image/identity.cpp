@@ -6,7 +6,7 @@ namespace km7 {
 
 BYTE FileInquiry[kIdentityLength] = {};
 BYTE ivendor[12] = "           ";  // the three blanks behind the eight vendor letters stay
-BYTE imodel[17] = "RW/DVD TRX-7310K";
+BYTE imodel[17] = KM7_DRIVE_PRODUCT;
 BYTE irevision[5] = {};
 BYTE idate[11] = {};
 

@@ -2,24 +2,21 @@
 // found by the identity search, and the image's copy of vendor, product, revision and date.
 #pragma once
 
+#include "driver/inquiry_layout.hpp"
 #include "image/banks.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
 
-inline constexpr int kIdentityLength = 56;
+inline constexpr int kIdentityLength = kInquiryLength;
 inline constexpr BYTE kIdentityHeader[6] = {0x05, 0x80, 0x00, 0x31, 0x5B, 0x00};
-inline constexpr int kVendorOffset = 8, kVendorLength = 8;
-inline constexpr int kProductOffset = 16, kProductLength = 16;
-inline constexpr int kRevisionOffset = 32, kRevisionLength = 4;
-inline constexpr int kDateOffset = 44, kDateLength = 10;
 // The last start position whose whole block lies in bank 0: the search takes no block that
 // would run past the bank.
 inline constexpr WORD kLastIdentityStart = kBankSize - kIdentityLength;
 
 extern BYTE FileInquiry[kIdentityLength];  // the block last found; all zero at start
 extern BYTE ivendor[12];
-extern BYTE imodel[17];  // starts as "RW/DVD TRX-7310K"
+extern BYTE imodel[17];  // starts as KM7_DRIVE_PRODUCT
 extern BYTE irevision[5];
 extern BYTE idate[11];
 

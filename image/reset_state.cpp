@@ -11,7 +11,7 @@ namespace km7 {
 void ResetImageState() {
     std::memset(FileInquiry, 0, sizeof FileInquiry);
     std::memcpy(ivendor, "           ", sizeof ivendor);
-    std::memcpy(imodel, "RW/DVD TRX-7310K", sizeof imodel);
+    std::memcpy(imodel, KM7_DRIVE_PRODUCT, sizeof imodel);
     std::memset(irevision, 0, sizeof irevision);
     std::memset(idate, 0, sizeof idate);
     _bWBank = 0;

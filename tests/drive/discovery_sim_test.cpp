@@ -11,7 +11,6 @@
 #include "drive/guard_word.hpp"
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
-#include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
@@ -63,7 +62,6 @@ protected:
         ResetConsole();
         ResetDriverState();
         ResetDriveState();
-        ResetImageState();
         HeapClearFailure();
         SetGuardWord(sim::kDefaultGuardWord);
     }

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "drive/atapi.hpp"
-#include "image/identity.hpp"
 
 namespace km7::test {
 
@@ -89,12 +88,10 @@ void DriveBusTest::SetUp() {
     DriverTest::SetUp();
     InstallPortBus(&timed_);
     ResetDriveState();
-    ResetImageState();
 }
 
 void DriveBusTest::TearDown() {
     ResetDriveState();
-    ResetImageState();
     DriverTest::TearDown();
 }
 

@@ -1,0 +1,22 @@
+#include "drive/atapi.hpp"
+#include "driver/command_line.hpp"
+#include "driver/globals.hpp"
+#include "flash/chip_table.hpp"
+#include "image/identity.hpp"
+#include "platform/console.hpp"
+#include "platform/heap.hpp"
+#include "program/program.hpp"
+
+namespace km7 {
+
+void ResetProgramState() {
+    ResetConsole();
+    ResetDriverState();
+    ResetSaveOption();
+    ResetDriveState();
+    ResetImageState();
+    ResetFlashState();
+    HeapClearFailure();
+}
+
+}  // namespace km7
