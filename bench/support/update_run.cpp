@@ -7,10 +7,10 @@
 
 #include "bench/support/read_back_counter.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/program.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
+#include "program/program.hpp"
 #include "sim/simulator.hpp"
 
 namespace km7::bench {

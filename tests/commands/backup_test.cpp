@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/program.hpp"
 #include "platform/console.hpp"
+#include "program/program.hpp"
 #include "tests/commands/update_fixture.hpp"
 #include "tests/support/fresh_directory.hpp"
 #include "tests/support/tool_run.hpp"

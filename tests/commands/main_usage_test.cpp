@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/program.hpp"
 #include "platform/console.hpp"
 #include "platform/recording_bus.hpp"
+#include "program/program.hpp"
 #include "tests/commands/update_fixture.hpp"
 #include "tests/support/exit_capture.hpp"
 

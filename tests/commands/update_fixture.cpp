@@ -5,11 +5,11 @@
 #include "drive/atapi.hpp"
 #include "drive/guard_word.hpp"
 #include "driver/globals.hpp"
-#include "driver/program.hpp"
 #include "flash/chip_table.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
+#include "program/program.hpp"
 #include "tests/support/exit_capture.hpp"
 
 namespace km7::test {

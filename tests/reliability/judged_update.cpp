@@ -7,10 +7,10 @@
 
 #include "drive/guard_word.hpp"
 #include "driver/globals.hpp"
-#include "driver/program.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/heap.hpp"
+#include "program/program.hpp"
 #include "tests/reliability/tail_bus.hpp"
 #include "tests/support/exit_capture.hpp"
 

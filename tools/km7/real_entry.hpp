@@ -10,13 +10,13 @@
 #include "driver/command_line.hpp"
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
-#include "driver/program.hpp"
 #include "platform/clock.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
 #include "platform/ports.hpp"
 #include "platform/signal_hold.hpp"
 #include "platform/x86_port_bus.hpp"
+#include "program/program.hpp"
 #include "tools/km7/help_text.hpp"
 
 namespace km7::realtool {

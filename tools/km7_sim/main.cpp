@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "drive/guard_word.hpp"
-#include "driver/program.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/signal_hold.hpp"
+#include "program/program.hpp"
 #include "sim/simulator.hpp"
 #include "tools/km7_sim/options.hpp"
 #include "tools/km7_sim/paced_bus.hpp"
