@@ -82,10 +82,10 @@ BYTE fgProgramBytes(DWORD dAddr1) {
         }
         _wSecSum += b;
         ++wBufIdx;
-        ++_wWIdx;
         ++wCnt;
         ++dAddr;
     }
+    _wWIdx = wBufIdx;
     return 1;
 }
 
@@ -105,7 +105,6 @@ BYTE fgLoadPage(DWORD dAddr1) {
     return 1;
 }
 
-// Page writing leaves _wWIdx alone: the write command advances it by the page size.
 BYTE fgWritePage(DWORD dAddr1) {
     const BYTE bA16 = bA16Of(dAddr1);
     const DWORD dLast = dAddr1 + _wWRITE_SEC_SIZE - 1;
@@ -130,6 +129,7 @@ BYTE fgWritePage(DWORD dAddr1) {
             bTmp1 = bTmp2;
         }
         if (fgSettled && fgVerifyFlash(dAddr1, _wWRITE_SEC_SIZE)) {
+            _wWIdx = static_cast<WORD>(_wWIdx + _wWRITE_SEC_SIZE);
             return 1;
         }
         if (bRtyCnt == kUnitRetries) {

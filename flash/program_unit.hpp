@@ -13,7 +13,8 @@ inline constexpr WORD kPageSettlePolls = 1000;
 
 extern WORD _wSecSum;  // 16-bit sum of the last write unit's image bytes
 
-// 1 the whole unit is programmed (page writing: and compared equal); 0 on failure.
+// 1 the whole unit is programmed (page writing: and compared equal), and _wWIdx has moved past
+// it, whichever the write method; 0 on failure, with _wWIdx still at the unit's start.
 BYTE fgSProgramFlash(DWORD dAddr);
 
 }  // namespace km7

@@ -21,7 +21,7 @@ void ResetBinaryReader() {
     dFLPos = 0;
 }
 
-int iReadBinFile() {
+eReadResult iReadBinFile() {
     if (dFLen <= static_cast<long>(kWindowSize)) {
         // A HEX image opened as binary would be programmed as text.
         if (kfgetc(_fIn) == ':') {
@@ -30,7 +30,7 @@ int iReadBinFile() {
         kfseek(_fIn, 0, kSeekEnd);
         dFLen = kftell(_fIn);
         if (dFLen == 0) {
-            return -2;
+            return READ_FAILED;
         }
     }
     _dISize = kWindowSize;
@@ -45,12 +45,12 @@ int iReadBinFile() {
         }
         if (sCnt != kBankSize && !kfeof(_fIn)) {
             ReleaseBanks();
-            return -2;
+            return READ_FAILED;
         }
     }
 
     dFLPos += static_cast<long>(_dISize);
-    return dFLPos < dFLen ? 2 : 1;
+    return dFLPos < dFLen ? READ_MORE : READ_LAST;
 }
 
 }  // namespace km7

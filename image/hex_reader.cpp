@@ -75,7 +75,7 @@ BYTE bGetByte() {
     return bValue;
 }
 
-int iReadHexFile() {
+eReadResult iReadHexFile() {
     AllocBank(0);
     AllocBank(1);
     _dISize = kWindowSize;
@@ -101,22 +101,22 @@ int iReadHexFile() {
             }
             bGetByte();
             if (_wHexSum != 0) {
-                return -1;
+                return READ_BAD_RECORD;
             }
             continue;
         }
         if (bType == kRecordEndOfFile || bType == kRecordEndOfWindow) {
             bGetByte();
             if (bCnt != 0 || _wHexSum != 0) {
-                return -1;
+                return READ_BAD_RECORD;
             }
             if (bType == kRecordEndOfFile) {
-                return 1;
+                return READ_LAST;
             }
             SearchIdentity();
-            return 2;
+            return READ_MORE;
         }
-        return -1;
+        return READ_BAD_RECORD;
     }
 }
 

@@ -71,16 +71,16 @@ void CheckImage(const char* pcName) {
 
     OpenImage(pcName);
     for (;;) {
-        const int iResult = iReadFile();
-        if (iResult == -1) {
+        const eReadResult eResult = iReadFile();
+        if (eResult == READ_BAD_RECORD) {
             ImageFault(ERR_FORMAT);
         }
-        if (iResult == -2) {
+        if (eResult == READ_FAILED) {
             ImageFault(ERR_READ_INPUT);
         }
         KeepWindow(_bChkWindows);
         _bChkWindows += 1;
-        if (iResult != 2) {
+        if (eResult != READ_MORE) {
             break;
         }
         // No chip holds a further window: the size check refuses the image.

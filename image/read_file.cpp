@@ -4,6 +4,6 @@
 
 namespace km7 {
 
-int iReadFile() { return _fgHexFile ? iReadHexFile() : iReadBinFile(); }
+eReadResult iReadFile() { return _fgHexFile ? iReadHexFile() : iReadBinFile(); }
 
 }  // namespace km7

@@ -18,12 +18,18 @@ void Scan(char cChr);
 BYTE bGetN();
 BYTE bGetByte();
 
-// 2 another window follows; 1 the last window; -1 malformed HEX record; -2 empty file or
-// read error (binary).
-int iReadFile();
+// What loading one window came to, with the reader's own numbers.
+enum eReadResult : int {
+    READ_MORE = 2,         // the window is loaded and another follows
+    READ_LAST = 1,         // the window is loaded and is the image's last
+    READ_BAD_RECORD = -1,  // a malformed HEX record
+    READ_FAILED = -2,      // an empty file or a read error (binary)
+};
+
+eReadResult iReadFile();
 // The two branches of iReadFile.
-int iReadHexFile();
-int iReadBinFile();
+eReadResult iReadHexFile();
+eReadResult iReadBinFile();
 // The binary reader starts afresh: called whenever the image file has been opened.
 void ResetBinaryReader();
 

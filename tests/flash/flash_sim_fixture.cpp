@@ -59,9 +59,6 @@ BYTE FlashSimTest::fgProgramWindow() {
         if (!fgSProgramFlash(_dStartAddr + offset)) {
             return 0;
         }
-        if (_eWrtMd == WRT_ATMEL) {
-            _wWIdx += _wWRITE_SEC_SIZE;
-        }
         if (_wWIdx == kBankSize) {
             _wWIdx = 0;
             ++_bWBank;

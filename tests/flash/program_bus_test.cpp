@@ -122,7 +122,7 @@ TEST_F(ProgramBus, LastPageOfABlockIsWrittenAgainAtTheSameAddress) {
     ASSERT_EQ(fgSProgramFlash(0xFF80), 1);
     EXPECT_EQ(Trace(), load + settle + ReadCycles(0xFF80, 0x00) + load + settle + compare);
     EXPECT_EQ(Screen().RowText(1).substr(0, 12), "www fail 1  ");
-    EXPECT_EQ(_wWIdx, 0x7F80);
+    EXPECT_EQ(_wWIdx, 0x8000);  // past the page, at the end of the bank
     EXPECT_EQ(_wSecSum, 128 * 0x5A);
 }
 
@@ -138,7 +138,9 @@ TEST_F(ProgramBus, PageThatNeverSettlesIsWrittenElevenTimesSilently) {
         toggling ^= 0x40;
         return toggling;
     });
+    _wWIdx = 0x1000;
     EXPECT_EQ(fgSProgramFlash(0x1000), 0);
+    EXPECT_EQ(_wWIdx, 0x1000);  // a failed unit leaves the cursor at its start
     EXPECT_EQ(Count("D 5"), 11);
     EXPECT_EQ(Count("W8 1F2 20"), 11 * (1 + 1000));
     EXPECT_EQ(Screen().RowText(1), std::string(80, ' '));

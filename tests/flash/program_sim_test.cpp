@@ -90,13 +90,13 @@ std::vector<BYTE> CountingUnit() {
 
 class ProgramFail : public ProgramSim {
 protected:
-    // An erased row-10 chip whose first `failures` byte programs do not take; one counting
-    // unit loaded at the start of the window.
-    void StartWithFailures(int failures) {
+    // An erased row-10 chip whose byte programs after the first `after` do not take, `failures`
+    // times; one counting unit loaded at the start of the window.
+    void StartWithFailures(int failures, int after = 0) {
         ResetFlashState();
         sim::SimConfig config;
         config.chip.row = 10;
-        config.faults.push_back({sim::FaultKind::kProgramFail, failures});
+        config.faults.push_back({sim::FaultKind::kProgramFail, failures, after});
         Start(std::move(config));
         ASSERT_EQ(fgIdentifyFlash(), 1);
         std::vector<BYTE> window(kWindowSize, 0xFF);
@@ -119,13 +119,19 @@ TEST_F(ProgramFail, EleventhByteMismatchFailsTheUnit) {
     EXPECT_EQ(fgSProgramFlash(0), 0);
 }
 
+TEST_F(ProgramFail, UnitThatFailsAfterItsFirstBytesLeavesTheCursorAtItsStart) {
+    StartWithFailures(11, 5);  // bytes 0-4 take, byte 5 never does
+    EXPECT_EQ(fgSProgramFlash(0), 0);
+    EXPECT_EQ(_wWIdx, 0);
+}
+
 TEST_F(ProgramSim, PageThatFailsItsCompareThreeTimesIsReported) {
     StartProgrammed(33, {{sim::FaultKind::kPageFail, 3}});
     const std::vector<BYTE> window = PatternWindow(3);
     LoadWindow(window);
     _wWIdx = 0x100;
     EXPECT_EQ(fgSProgramFlash(0x100), 1);
-    EXPECT_EQ(_wWIdx, 0x100);
+    EXPECT_EQ(_wWIdx, 0x180);
     EXPECT_TRUE(
         FlashEquals(0x100, std::vector<BYTE>(window.begin() + 0x100, window.begin() + 0x180)));
     EXPECT_EQ(Screen().RowText(1).substr(0, 12), "www fail 1  ");

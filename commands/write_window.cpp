@@ -1,0 +1,164 @@
+#include "commands/write_window.hpp"
+
+#include <strings.h>
+
+#include "commands/progress.hpp"
+#include "commands/write_cmd.hpp"
+#include "drive/atapi.hpp"
+#include "drive/discovery.hpp"
+#include "driver/err_msg.hpp"
+#include "driver/globals.hpp"
+#include "flash/chip_table.hpp"
+#include "flash/erase.hpp"
+#include "flash/operation_bounds.hpp"
+#include "flash/program_unit.hpp"
+#include "image/banks.hpp"
+#include "image/identity.hpp"
+#include "image/image_check.hpp"
+#include "image/read_file.hpp"
+
+namespace km7 {
+
+namespace {
+
+constexpr BYTE kRestarts = 10;
+
+void CopyIdentity(BYTE* pbTarget, int iOffset, int iLength) {
+    for (int bCnt = 0; bCnt < iLength; ++bCnt) {
+        pbTarget[bCnt] = FileInquiry[iOffset + bCnt];
+    }
+}
+
+// A failed erase or write unit: start the whole image again, or give up after ten restarts,
+// or at once for a chip that did not finish an operation within its bound.
+eStep Failed(BYTE bRtyCnt, int iErrCode) {
+    if (bRtyCnt >= kRestarts || _fgChipStuck) {
+        ErrMsg(iErrCode);
+    }
+    return STEP_RESTART;
+}
+
+// Loads the window and checks it; 1 when another window follows. The image passed the check
+// before the drive was touched: a window that cannot be read or differs from the checked one
+// means the file changed under the update.
+BYTE fgLoadCheckedWindow(BYTE bWindow) {
+    const eReadResult eResult = iReadFile();
+    if (eResult == READ_BAD_RECORD || eResult == READ_FAILED) {
+        ErrMsg(ERR_READ_INPUT);
+    }
+    const BYTE fgAgain = eResult == READ_MORE ? 1 : 0;
+    if (!fgSameAsChecked(bWindow, fgAgain)) {
+        ErrMsg(ERR_READ_INPUT);
+    }
+    CopyImageModel();
+    if (!fgDriveModel(imodel)) {
+        AtapiSoftRst();
+        iTestUnitReady();
+        ErrMsg(ERR_FW_MODEL);
+    }
+    // A window past the end of the chip would alias onto its start and overwrite firmware
+    // already written.
+    if (_dStartAddr >= _rManuInfo[_bFlashId].dSize) {
+        ErrMsg(ERR_FLASH_SIZE);
+    }
+    return fgAgain;
+}
+
+// Reset, TEST UNIT READY and the flash-mode entry command: the drive is back in flash mode
+// before every window's erase; the vendor upgrade packet is not sent again.
+void ReenterFlashMode() {
+    AtapiSoftRst();
+    iTestUnitReady();
+    fgFlashEntryCmd();
+}
+
+// A chip that the erase always erases whole is erased before the first window only.
+BYTE fgEraseWindow(const PassState& pass) {
+    if (_rChipTraits[_bFlashId].fgWholeChip && pass.at == 1) {
+        return 1;
+    }
+    return fgEraseFlash();
+}
+
+// Every programmed unit has moved _wWIdx past itself; past the end of a bank the next unit
+// starts the next bank.
+void NextUnitBank() {
+    if (_wWIdx >= kBankSize) {
+        _wWIdx = 0;
+        _bWBank += 1;
+    }
+}
+
+// 12 points per finished window, the share of this one in eighths of 100, and 3 for all.
+void ShowProgress(const PassState& pass) {
+    const WORD wRate = static_cast<WORD>((100u * (pass.dAddr - _dStartAddr)) /
+                                         (_dISize * static_cast<DWORD>(_bFileCnt)));
+    const int p = 12 * pass.bBankCnt + wRate / 8;
+    ShowProgressValue(p + 3);
+    ShowPanelStep(p);
+}
+
+// The loaded window, unit by unit from pass.dAddr on; 0 when a unit failed.
+BYTE fgProgramWindow(PassState& pass) {
+    _wWIdx = 0;
+    _bWBank = 0;
+    ShowProgressStart();
+    for (DWORD dWrtCnt = 0; dWrtCnt < _dISize; dWrtCnt += _wWRITE_SEC_SIZE) {
+        if (!fgSProgramFlash(pass.dAddr)) {
+            return 0;
+        }
+        pass.dAddr += _wWRITE_SEC_SIZE;
+        NextUnitBank();
+        _wDataSum = static_cast<WORD>(_wDataSum + _wSecSum);
+        ShowProgress(pass);
+    }
+    return 1;
+}
+
+// The next window of the same file follows on; pass.dAddr already stands at its start.
+void NextWindow(PassState& pass) {
+    _dStartAddr += kWindowSize;
+    if (_rChipTraits[_bFlashId].fgWholeChip) {
+        pass.at = 1;
+    }
+    pass.bBankCnt += 1;
+}
+
+}  // namespace
+
+void CopyImageModel() {
+    CopyIdentity(ivendor, kVendorOffset, kVendorLength);
+    CopyIdentity(imodel, kProductOffset, kProductLength);
+    CopyIdentity(irevision, kRevisionOffset, kRevisionLength);
+}
+
+void CopyImageIdentity() {
+    CopyImageModel();
+    CopyIdentity(idate, kDateOffset, kDateLength);
+}
+
+BYTE fgDriveModel(const BYTE* pbModel) {
+    return strcasecmp(reinterpret_cast<const char*>(preimodel),
+                      reinterpret_cast<const char*>(pbModel)) == 0
+               ? 1
+               : 0;
+}
+
+eStep WriteWindow(PassState& pass) {
+    const BYTE fgAgain = fgLoadCheckedWindow(pass.bBankCnt);
+    ReenterFlashMode();
+    if (!fgEraseWindow(pass)) {
+        return Failed(pass.bRtyCnt, ERR_ERASE_FLASH);
+    }
+    if (!fgProgramWindow(pass)) {
+        return Failed(pass.bRtyCnt, ERR_WRITE_FLASH);
+    }
+    ReleaseBanks();
+    if (!fgAgain) {
+        return STEP_DONE;
+    }
+    NextWindow(pass);
+    return STEP_MORE;
+}
+
+}  // namespace km7

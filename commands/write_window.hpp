@@ -1,0 +1,30 @@
+// One image window of the write command: load and check it, erase the flash under it, program
+// it unit by unit while the percentage and the panel grow.
+#pragma once
+
+#include "platform/types.hpp"
+
+namespace km7 {
+
+// What one window or one pass came to.
+enum eStep { STEP_DONE, STEP_MORE, STEP_RESTART };
+
+struct PassState {
+    BYTE at;        // 1 once the first window of a whole-chip-erase chip is done
+    BYTE bRtyCnt;   // restarts so far
+    BYTE bBankCnt;  // windows finished in this pass
+    DWORD dAddr;    // flash address of the next write unit
+};
+
+// The next window of the open image: STEP_MORE when another follows, STEP_DONE after the
+// last, STEP_RESTART after a failed erase or write unit that leaves restarts to make.
+eStep WriteWindow(PassState& pass);
+
+// Vendor, product and revision of the image from the identity block last found: after every
+// load, and with the date at the end of the file.
+void CopyImageModel();
+void CopyImageIdentity();
+// The comparison of an image's product with the drive's: NUL-terminated, ignoring case.
+BYTE fgDriveModel(const BYTE* pbModel);
+
+}  // namespace km7
