@@ -6,28 +6,30 @@ namespace km7 {
 
 namespace {
 
-// What the identity cells show until a drive answers INQUIRY.
-constexpr char kVendorAtStart[12] = "KARVOLIN   ";
-constexpr char kModelAtStart[17] = KM7_DRIVE_PRODUCT;
-constexpr char kRevisionAtStart[5] = "1st ";
-constexpr char kDateAtStart[11] = "          ";
+constexpr BYTE kPowerAtStart = 0;
 
 }  // namespace
 
-BYTE _power = 0;
+// What the identity cells show until a drive answers INQUIRY: string literals, which alone
+// initialise the identity arrays. _inquiry starts all zero.
+#define KM7_VENDOR_AT_START "KARVOLIN   "
+#define KM7_REVISION_AT_START "1st "
+#define KM7_DATE_AT_START "          "
+
+BYTE _power = kPowerAtStart;
 BYTE _inquiry[kInquiryLength] = {};
-BYTE preivendor[12] = "KARVOLIN   ";
+BYTE preivendor[12] = KM7_VENDOR_AT_START;
 BYTE preimodel[17] = KM7_DRIVE_PRODUCT;
-BYTE preirevision[5] = "1st ";
-BYTE preidate[11] = "          ";
+BYTE preirevision[5] = KM7_REVISION_AT_START;
+BYTE preidate[11] = KM7_DATE_AT_START;
 
 void ResetDriveState() {
-    _power = 0;
+    _power = kPowerAtStart;
     std::memset(_inquiry, 0, sizeof _inquiry);
-    std::memcpy(preivendor, kVendorAtStart, sizeof preivendor);
-    std::memcpy(preimodel, kModelAtStart, sizeof preimodel);
-    std::memcpy(preirevision, kRevisionAtStart, sizeof preirevision);
-    std::memcpy(preidate, kDateAtStart, sizeof preidate);
+    std::memcpy(preivendor, KM7_VENDOR_AT_START, sizeof preivendor);
+    std::memcpy(preimodel, KM7_DRIVE_PRODUCT, sizeof preimodel);
+    std::memcpy(preirevision, KM7_REVISION_AT_START, sizeof preirevision);
+    std::memcpy(preidate, KM7_DATE_AT_START, sizeof preidate);
 }
 
 }  // namespace km7

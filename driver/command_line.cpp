@@ -116,14 +116,17 @@ BYTE fgChkReadUsage(int iArgc, char** ppcArgv) {
     return 1;
 }
 
+constexpr char* kSaveFNameAtStart = nullptr;  // no save option
+constexpr BYTE kReadCmdAtStart = 0;
+
 }  // namespace
 
-char* _pcSaveFName = nullptr;
-BYTE _fgReadCmd = 0;
+char* _pcSaveFName = kSaveFNameAtStart;
+BYTE _fgReadCmd = kReadCmdAtStart;
 
 void ResetSaveOption() {
-    _pcSaveFName = nullptr;
-    _fgReadCmd = 0;
+    _pcSaveFName = kSaveFNameAtStart;
+    _fgReadCmd = kReadCmdAtStart;
 }
 
 BYTE fgChkUsage(int iArgc, char** ppcArgv) {

@@ -4,19 +4,35 @@
 
 namespace km7 {
 
-DWORD _dStartAddr = 0;
-BYTE _fgHexFile = 1;
-BYTE _bMode = 0;
-WORD _wPort = 0x1F0;
-BYTE _bMSSel = 0xA0;
-BYTE _force = 0;
-BYTE _bFileCnt = 1;
+namespace {
+
+// Each variable's start value, for its definition and for ResetDriverState; the name, file
+// and bank tables start empty.
+constexpr DWORD kStartAddrAtStart = 0;
+constexpr BYTE kHexFileAtStart = 1;
+constexpr BYTE kModeAtStart = 0;
+constexpr WORD kPortAtStart = 0x1F0;
+constexpr BYTE kMSSelAtStart = 0xA0;
+constexpr BYTE kForceAtStart = 0;
+constexpr BYTE kFileCntAtStart = 1;
+constexpr BYTE kIsDriveAtStart = 1;
+constexpr BYTE kDriveTouchedAtStart = 0;
+
+}  // namespace
+
+DWORD _dStartAddr = kStartAddrAtStart;
+BYTE _fgHexFile = kHexFileAtStart;
+BYTE _bMode = kModeAtStart;
+WORD _wPort = kPortAtStart;
+BYTE _bMSSel = kMSSelAtStart;
+BYTE _force = kForceAtStart;
+BYTE _bFileCnt = kFileCntAtStart;
 char* _ppcFName[kFileNameCount] = {};
 KFILE* _fIn = nullptr;
 BYTE* _ppbWBuf[kBankCount] = {};
-BYTE _fgIsDrive = 1;
+BYTE _fgIsDrive = kIsDriveAtStart;
 BYTE* _ppbChkBuf[kCheckedBankCount] = {};
-BYTE _fgDriveTouched = 0;
+BYTE _fgDriveTouched = kDriveTouchedAtStart;
 
 void ReleaseAllBanks() {
     for (BYTE*& pbBank : _ppbWBuf) {
@@ -30,14 +46,14 @@ void ReleaseAllBanks() {
 }
 
 void ResetDriverState() {
-    _dStartAddr = 0;
-    _fgHexFile = 1;
-    _bMode = 0;
-    _wPort = 0x1F0;
-    _bMSSel = 0xA0;
-    _force = 0;
-    _bFileCnt = 1;
-    _fgIsDrive = 1;
+    _dStartAddr = kStartAddrAtStart;
+    _fgHexFile = kHexFileAtStart;
+    _bMode = kModeAtStart;
+    _wPort = kPortAtStart;
+    _bMSSel = kMSSelAtStart;
+    _force = kForceAtStart;
+    _bFileCnt = kFileCntAtStart;
+    _fgIsDrive = kIsDriveAtStart;
     for (char*& pcName : _ppcFName) {
         pcName = nullptr;
     }
@@ -47,7 +63,7 @@ void ResetDriverState() {
         _fIn = nullptr;
     }
     ReleaseAllBanks();
-    _fgDriveTouched = 0;
+    _fgDriveTouched = kDriveTouchedAtStart;
 }
 
 }  // namespace km7

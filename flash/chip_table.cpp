@@ -195,8 +195,4 @@ static_assert(_rManuInfo[kUnknownChipRow].eWrt == WRT_ATMEL &&
 
 }  // namespace
 
-BYTE _bFlashId = kUnknownChipRow;
-eWriteMethod _eWrtMd = WRT_ATMEL;
-WORD _wWRITE_SEC_SIZE = 128;
-
 }  // namespace km7

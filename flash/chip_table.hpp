@@ -1,4 +1,5 @@
-// The built-in table of supported flash chips and the chip state identification fixes.
+// The built-in table of supported flash chips with the traits of each, and the chip state that
+// identification fixes (defined in flash_state.cpp).
 #pragma once
 
 #include "flash/chip_commands.hpp"

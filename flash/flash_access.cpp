@@ -8,8 +8,6 @@
 
 namespace km7 {
 
-BYTE _bRWData = 0;
-
 namespace {
 
 void ControlCode(BYTE bCode, BYTE bA16) { outportb(_wPort + REG_SECTOR_COUNT, bCode | bA16); }

@@ -13,8 +13,6 @@
 
 namespace km7 {
 
-WORD _wSecSum = 0;
-
 namespace {
 
 constexpr BYTE kUnitRetries = 10;  // repetitions per call: eleven attempts in all

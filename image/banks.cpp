@@ -9,10 +9,6 @@
 
 namespace km7 {
 
-BYTE _bWBank = 0;
-WORD _wWIdx = 0;
-DWORD _dISize = 0;
-
 void AllocBank(BYTE bank) {
     // A bank still held from an earlier window would be lost when its entry is overwritten.
     HeapFree(_ppbWBuf[bank]);

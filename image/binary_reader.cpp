@@ -11,14 +11,16 @@ namespace {
 
 // The open image file: its length, taken at the first call for it, and the file offset of the
 // next window. Signed 32 bits, as the stream reports positions.
-long dFLen = 0;
-long dFLPos = 0;
+constexpr long kFLenAtStart = 0;
+constexpr long kFLPosAtStart = 0;
+long dFLen = kFLenAtStart;
+long dFLPos = kFLPosAtStart;
 
 }  // namespace
 
 void ResetBinaryReader() {
-    dFLen = 0;
-    dFLPos = 0;
+    dFLen = kFLenAtStart;
+    dFLPos = kFLPosAtStart;
 }
 
 eReadResult iReadBinFile() {

@@ -9,10 +9,6 @@
 
 namespace km7 {
 
-BYTE _wHexSum = 0;
-DWORD _dHexChars = 0;
-DWORD _dHexRecord = 0;
-
 namespace {
 
 constexpr BYTE kRecordData = 0x00;

@@ -4,12 +4,6 @@
 
 namespace km7 {
 
-BYTE FileInquiry[kIdentityLength] = {};
-BYTE ivendor[12] = "           ";  // the three blanks behind the eight vendor letters stay
-BYTE imodel[17] = KM7_DRIVE_PRODUCT;
-BYTE irevision[5] = {};
-BYTE idate[11] = {};
-
 namespace {
 
 BYTE fgHeaderAt(const BYTE* pbBank, WORD wTCnt) {

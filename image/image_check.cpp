@@ -15,8 +15,15 @@
 
 namespace km7 {
 
-BYTE _bChkWindows = 0;
-BYTE _fgChkMore = 0;
+namespace {
+
+constexpr BYTE kChkWindowsAtStart = 0;  // no image checked
+constexpr BYTE kChkMoreAtStart = 0;
+
+}  // namespace
+
+BYTE _bChkWindows = kChkWindowsAtStart;
+BYTE _fgChkMore = kChkMoreAtStart;
 BYTE _ppbChkInquiry[kMaxImageWindows][kIdentityLength] = {};
 
 namespace {
@@ -114,8 +121,8 @@ void ReleaseCheckedImage() {
         HeapFree(pbBank);
         pbBank = nullptr;
     }
-    _bChkWindows = 0;
-    _fgChkMore = 0;
+    _bChkWindows = kChkWindowsAtStart;
+    _fgChkMore = kChkMoreAtStart;
     std::memset(_ppbChkInquiry, 0, sizeof _ppbChkInquiry);
 }
 
