@@ -5,8 +5,12 @@
 #include "driver/screen.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
+#include "platform/x86_port_bus.hpp"
 
 namespace km7 {
+
+// A run refused the ports ends as the error exit for "check the IDE port" would.
+static_assert(ErrorStatus(ERR_IDE_CHECK) == kNoPortAccessStatus && kNoPortAccessStatus == 254);
 
 const char* const _ppcErrMsg[kErrMsgCount] = {
     "fail to initial IDE port, please reboot PC!",
@@ -47,7 +51,7 @@ void ErrMsg(int iErrCode) {
 
     gotoxy(1, 23);
     setcursortype(CursorShape::kNormal);
-    ProgramExit(-(iErrCode + 1));
+    ProgramExit(ErrorStatus(iErrCode));
 }
 
 }  // namespace km7

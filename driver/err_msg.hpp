@@ -3,7 +3,7 @@
 
 namespace km7 {
 
-// Indices into _ppcErrMsg; the exit status is 255 - index.
+// Indices into _ppcErrMsg; the exit status is ErrorStatus(index).
 enum eErrMsg : int {
     ERR_IDE_REBOOT = 0,     // "fail to initial IDE port, please reboot PC!"
     ERR_IDE_CHECK = 1,      // "fail to initial IDE port, check the IDE port!"
@@ -24,10 +24,13 @@ enum eErrMsg : int {
 };
 
 inline constexpr int kErrMsgCount = 16;
+
+// The exit status of the error exit with message iErrCode: 255 for message 0 down to 240.
+constexpr int ErrorStatus(int iErrCode) { return 255 - iErrCode; }
 extern const char* const _ppcErrMsg[kErrMsgCount];
 
 // Shows the message and the NG panel, closes the image file, releases the image banks,
-// leaves flash mode and ends the process with status 255 - iErrCode.
+// leaves flash mode and ends the process with ErrorStatus(iErrCode).
 [[noreturn]] void ErrMsg(int iErrCode);
 
 }  // namespace km7

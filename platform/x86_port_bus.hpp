@@ -27,7 +27,8 @@ inline constexpr PortRange kIdePortRanges[] = {
 // The ports a run needs: the forced channel at `base` alone, or both for a scan.
 std::vector<PortRange> IdePortRangesFor(bool forced, WORD base);
 
-// The status when the ports cannot be had; the same as "check the IDE port".
+// The status when the ports cannot be had: the error exit's for "check the IDE port", which
+// the message table checks.
 inline constexpr int kNoPortAccessStatus = 254;
 
 // The machine's side of the bus: the kernel's grant and the four port instructions, one

@@ -19,7 +19,7 @@ namespace km7::imagetool {
 namespace {
 
 UpdateVerdict Refused(int errIndex, std::string why) {
-    return {false, false, 255 - errIndex, _ppcErrMsg[errIndex], std::move(why)};
+    return {false, false, ErrorStatus(errIndex), _ppcErrMsg[errIndex], std::move(why)};
 }
 
 // Identification takes the first row that answers the row's IDs (row 24 answers as row 5).
