@@ -28,8 +28,8 @@ enum eByteQuirk : BYTE {
     BYTE_EXTRA_POLL = 2,   // a second poll before the toggle wait
 };
 
-inline constexpr int kChipRows = 66;         // rows 0-65 name chips
-inline constexpr BYTE kUnknownChipRow = 66;  // the end row: no match
+inline constexpr int kChipRows = 66;                // rows 0-65 name chips
+inline constexpr BYTE kUnknownChipRow = kChipRows;  // the end row: no match
 
 // How erase, programming and identification treat the chip of the row with the same index.
 struct strucChipTraits {

@@ -10,6 +10,7 @@ namespace {
 // describe the same chip in both, or an update could pass on the simulator and fail on the
 // chip (or the reverse).
 TEST(ChipRowsAgainstSimulator, EveryRowDescribesTheSameChip) {
+    ASSERT_EQ(kChipRows, sim::kChipRowCount);
     for (int row = 0; row < kChipRows; ++row) {
         SCOPED_TRACE(row);
         const strucManuInfo& program = _rManuInfo[row];
@@ -29,6 +30,7 @@ TEST(ChipRowsAgainstSimulator, EveryRowDescribesTheSameChip) {
 
 // A simulated chip built from a row's IDs is the chip of the row identification takes for them.
 TEST(ChipRowsAgainstSimulator, IdsBuildTheRowIdentificationTakes) {
+    ASSERT_EQ(kChipRows, sim::kChipRowCount);
     for (int row = 0; row < kChipRows; ++row) {
         SCOPED_TRACE(row);
         sim::ChipConfig config;
