@@ -40,6 +40,7 @@ AtapiDrive::AtapiDrive(SimContext& context, const DriveConfig& config, WORD guar
     : context_(context),
       decoder_(context, registers_, chip),
       chip_(chip),
+      config_(config),
       guardWord_(guardWord),
       ataDisk_(config.ataDisk) {
     // Standard INQUIRY data of a CD/DVD unit with removable media; the date sits in the
@@ -65,6 +66,9 @@ AtapiDrive::AtapiDrive(SimContext& context, const DriveConfig& config, WORD guar
 void AtapiDrive::StartInFlashMode() {
     flashMode_ = true;
     decoder_.Enter();
+    if (context_.observer != nullptr) {
+        context_.observer->FlashModeEntered(config_.position);
+    }
 }
 
 bool AtapiDrive::InFlashMode() {
@@ -172,6 +176,9 @@ void AtapiDrive::Finish(Then then) {
             flashMode_ = true;
             flashEntryCycle_ = context_.cycle;
             decoder_.Enter();
+            if (context_.observer != nullptr) {
+                context_.observer->FlashModeEntered(config_.position);
+            }
             break;
     }
 }
@@ -254,6 +261,9 @@ void AtapiDrive::FlashModeCommand(BYTE command) {
             flashMode_ = false;
             armed_ = false;
             Complete(kStatusReady, 0);
+            if (context_.observer != nullptr) {
+                context_.observer->FlashModeLeft(config_.position);
+            }
             return;
         default:
             context_.Violate("flash mode: command " + Hex(command) +
@@ -280,6 +290,9 @@ void AtapiDrive::ExecutePacket() {
             }
             if (byteCountLimit_ < 2) {
                 break;  // no data can move with this byte count
+            }
+            if (context_.observer != nullptr) {
+                context_.observer->InquiryAnswered(config_.position, config_.identity);
             }
             BusyFor(kInquiryMicros, Then::kOfferData);
             return;

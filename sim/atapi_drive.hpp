@@ -179,6 +179,7 @@ private:
     BYTE pendingError_ = 0;
 
     FlashChip& chip_;
+    const DriveConfig& config_;
     const WORD guardWord_;
     std::array<BYTE, kInquiryLength + 2> inquiry_{};  // padded to whole words
 

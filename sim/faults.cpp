@@ -15,6 +15,27 @@ constexpr std::array<std::string_view, kFaultKindCount> kFaultNames{
     "no-ids",     "read-stall",   "alloc-fail",
 };
 
+constexpr FaultTarget kByteChips = FaultTarget::kByteProgramChips;
+constexpr FaultTarget kPageChips = FaultTarget::kPageWriteChips;
+constexpr FaultTarget kAnyChip = FaultTarget::kAnyChip;
+
+// In the order of FaultKind. N is the count (1 when left out), M the events that pass first
+// (0 when left out).
+constexpr std::array<FaultHelp, kFaultKindCount> kFaultHelp{{
+    {"erase-fail=N@M", "N erases after the first M fail: bit 7 of the byte reads 0", kByteChips},
+    {"program-fail=N@M", "N byte programs after the first M do not take", kByteChips},
+    {"page-fail=N@M", "N page writes after the first M keep one old byte", kPageChips},
+    {"page-stuck=N@M", "N page writes after the first M never settle", kPageChips},
+    {"toggle-stuck=N@M", "N erases or byte programs after the first M never settle", kByteChips},
+    {"busy=POS", "the slot at POS (1-4) stays busy: status 0xFF", kAnyChip},
+    {"stop-error=N@M", "N START STOP UNITs after the first M end with ERR", kAnyChip},
+    {"in-flash-mode", "every drive is in flash mode when the program starts", kAnyChip},
+    {"stuck-flash-mode=N@M", "the drive ignores N leave-flash-mode commands after M", kAnyChip},
+    {"no-flash-mode=N@M", "the drive ignores N flash-mode entry commands after M", kAnyChip},
+    {"no-ids=N@M", "N ID-mode sessions after the first M answer 0xFF", kAnyChip},
+    {"alloc-fail=N", "the Nth allocation of a 32 KB image bank fails", kAnyChip},
+}};
+
 std::optional<Fault> Refuse(std::string* error, std::string message) {
     if (error != nullptr) {
         *error = std::move(message);
@@ -33,6 +54,22 @@ std::string KnownNames() {
 }  // namespace
 
 std::string_view FaultName(FaultKind kind) { return kFaultNames[static_cast<std::size_t>(kind)]; }
+
+const FaultHelp& DescribeFault(FaultKind kind) {
+    return kFaultHelp[static_cast<std::size_t>(kind)];
+}
+
+bool FaultCanStrike(FaultKind kind, bool pageWrite) {
+    switch (DescribeFault(kind).target) {
+        case FaultTarget::kByteProgramChips:
+            return !pageWrite;
+        case FaultTarget::kPageWriteChips:
+            return pageWrite;
+        case FaultTarget::kAnyChip:
+            break;
+    }
+    return true;
+}
 
 std::optional<Fault> ParseFault(std::string_view text, std::string* error) {
     const std::size_t equals = text.find('=');

@@ -59,9 +59,19 @@ BYTE FlashChip::ReadSlowly(DWORD address, std::uint64_t now) {
         return StatusRead();
     }
     if (idMode_) {
-        return IdRead(address);
+        const BYTE value = IdRead(address);
+        if (context_.observer != nullptr) {
+            context_.observer->IdRead(address & addressMask_, value);
+        }
+        return value;
     }
     return contents_[address & addressMask_];
+}
+
+void FlashChip::ObserveRead(DWORD address) {
+    if (!pageLoading_ && !idMode_ && !Busy(context_.Now())) {
+        context_.observer->DataRead(address & addressMask_);
+    }
 }
 
 BYTE FlashChip::IdRead(DWORD address) const {
@@ -114,6 +124,9 @@ void FlashChip::Decode(DWORD address, BYTE data, std::uint64_t now) {
 
 void FlashChip::Command(BYTE command, std::uint64_t now) {
     unlockStep_ = 0;
+    if (context_.observer != nullptr) {
+        context_.observer->ChipCommand(command);
+    }
     switch (command) {
         case 0x90:
             idMode_ = true;
@@ -144,9 +157,15 @@ void FlashChip::Command(BYTE command, std::uint64_t now) {
 void FlashChip::EraseConfirm(DWORD address, BYTE data, std::uint64_t now) {
     idMode_ = false;
     if ((address & kUnlockMask) == kUnlock1 && data == 0x10) {
+        if (context_.observer != nullptr) {
+            context_.observer->EraseStarted(0, description_.size, true);
+        }
         Erase(0, description_.size, 0, kChipEraseMicros, now);
     } else if (description_.sectorEraseCode != 0 && data == description_.sectorEraseCode) {
         const DWORD sector = address & addressMask_ & ~(description_.blockSize - 1);
+        if (context_.observer != nullptr) {
+            context_.observer->EraseStarted(sector, description_.blockSize, false);
+        }
         Erase(sector, description_.blockSize, address & addressMask_, kSectorEraseMicros, now);
     }
 }
@@ -162,6 +181,9 @@ bool FlashChip::StartOperation(std::uint64_t micros, BYTE target, std::uint64_t 
 }
 
 void FlashChip::ProgramByte(DWORD address, BYTE data, std::uint64_t now) {
+    if (context_.observer != nullptr) {
+        context_.observer->ByteProgramStarted(address & addressMask_);
+    }
     if (!StartOperation(kByteProgramMicros, data, now)) {
         return;
     }
@@ -199,6 +221,11 @@ void FlashChip::WriteLoadedPage() {
     pageLoading_ = false;
     if (!pageHasLoads_) {
         return;
+    }
+    if (context_.observer != nullptr) {
+        context_.observer->PageWriteStarted(
+            pageBase_,
+            static_cast<DWORD>(std::count(pageLoaded_.begin(), pageLoaded_.end(), true)));
     }
     if (context_.faults.Strike(FaultKind::kPageStuck)) {
         stuck_ = true;

@@ -41,6 +41,8 @@ public:
         return Busy(now) ? StatusRead() : contents_[addressOf() & addressMask_];
     }
     void Write(DWORD address, BYTE data);
+    // Tells the observer of a read at `address` that the chip has just answered with data.
+    [[gnu::cold, gnu::noinline]] void ObserveRead(DWORD address);
     // The stored bytes, with a page whose load window has passed written.
     std::span<const BYTE> Contents();
 

@@ -13,7 +13,8 @@
 namespace km7::sim {
 
 struct SimContext {
-    explicit SimContext(std::span<const Fault> faultList) : faults(faultList) {}
+    SimContext(std::span<const Fault> faultList, RunObserver* runObserver)
+        : faults(faultList), observer(runObserver) {}
 
     std::uint64_t Now() { return clock.NowMicros(); }
     // Out of line and cold: the cycles that keep to the protocol stay cheap.
@@ -27,6 +28,7 @@ struct SimContext {
     std::uint64_t erases = 0;
     std::uint64_t programs = 0;
     std::uint64_t ignoredCommands = 0;
+    RunObserver* observer;  // none: nobody is told
 };
 
 // "0x1F" style, for the texts of violations and configuration errors.

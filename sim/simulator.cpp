@@ -54,7 +54,7 @@ BYTE Target(const PortTable& table, WORD port) {
 
 Simulator::State::State(SimConfig simConfig)
     : config(std::move(simConfig)),
-      context(config.faults),
+      context(config.faults, config.observer),
       channels{IdeChannel(context, config.floatingBus, 1),
                IdeChannel(context, config.floatingBus, 3)} {
     const ChipDescription chip = *DescribeChip(config.chip);
@@ -79,10 +79,12 @@ Simulator::State::State(SimConfig simConfig)
         }
     }
     if (config.recordTrace) {
+        traceSink = config.traceSink != nullptr ? config.traceSink : &memoryTrace;
         context.clock.SetDelayObserver([this](WORD ms) {
-            trace.push_back({TraceKind::kDelay, 0, ms});
+            traceSink->Record({TraceKind::kDelay, 0, ms});
         });
     }
+    observed = traceSink != nullptr || config.observer != nullptr;
     heapAllocationsAtStart = HeapAllocationCount();
     for (const Fault& fault : config.faults) {
         if (fault.kind == FaultKind::kAllocFail) {
@@ -173,13 +175,25 @@ BYTE Simulator::State::BadRead(WORD port) {
 template <typename Cycle>
 auto Simulator::State::Traced(TraceKind kind, WORD port, Cycle cycle) {
     const auto value = cycle();
-    trace.push_back({kind, port, value});
+    Observe({kind, port, value});
     return value;
+}
+
+void Simulator::State::Observe(const TraceEvent& event) {
+    if (traceSink != nullptr) {
+        traceSink->Record(event);
+    }
+    if (config.observer != nullptr && event.kind == TraceKind::kWrite8) {
+        if (const BYTE target = Target(kByteTargets, event.port);
+            target != kNoTarget && (target & 0x0F) == kFeatures) {
+            config.observer->FeaturesWritten(target >> 4);
+        }
+    }
 }
 
 BYTE Simulator::ReadByte(WORD port) {
     State& s = *state_;
-    if (s.config.recordTrace) [[unlikely]] {
+    if (s.observed) [[unlikely]] {
         return s.Traced(TraceKind::kRead8, port, [&s, port] { return s.ReadByte(port); });
     }
     return s.ReadByte(port);
@@ -187,7 +201,7 @@ BYTE Simulator::ReadByte(WORD port) {
 
 void Simulator::WriteByte(WORD port, BYTE value) {
     State& s = *state_;
-    if (s.config.recordTrace) [[unlikely]] {
+    if (s.observed) [[unlikely]] {
         s.Traced(TraceKind::kWrite8, port, [&s, port, value] {
             s.WriteByte(port, value);
             return value;
@@ -199,7 +213,7 @@ void Simulator::WriteByte(WORD port, BYTE value) {
 
 WORD Simulator::ReadWord(WORD port) {
     State& s = *state_;
-    if (s.config.recordTrace) [[unlikely]] {
+    if (s.observed) [[unlikely]] {
         return s.Traced(TraceKind::kRead16, port, [&s, port] { return s.ReadWord(port); });
     }
     return s.ReadWord(port);
@@ -207,7 +221,7 @@ WORD Simulator::ReadWord(WORD port) {
 
 void Simulator::WriteWord(WORD port, WORD value) {
     State& s = *state_;
-    if (s.config.recordTrace) [[unlikely]] {
+    if (s.observed) [[unlikely]] {
         s.Traced(TraceKind::kWrite16, port, [&s, port, value] {
             s.WriteWord(port, value);
             return value;
@@ -260,11 +274,11 @@ std::uint64_t Simulator::FaultHits(FaultKind kind) const {
     return 0;
 }
 
-const std::vector<TraceEvent>& Simulator::Trace() const { return state_->trace; }
+const std::vector<TraceEvent>& Simulator::Trace() const { return state_->memoryTrace.events; }
 
 void Simulator::RecordKey() {
-    if (state_->config.recordTrace) {
-        state_->trace.push_back({TraceKind::kKey});
+    if (state_->traceSink != nullptr) {
+        state_->traceSink->Record({TraceKind::kKey});
     }
 }
 

@@ -16,6 +16,8 @@
 #include "platform/clock.hpp"
 #include "platform/ports.hpp"
 #include "platform/trace_format.hpp"
+#include "sim/run_observer.hpp"
+#include "sim/trace_sink.hpp"
 
 namespace km7::sim {
 
@@ -76,6 +78,17 @@ struct Fault {
 std::optional<Fault> ParseFault(std::string_view text, std::string* error);
 std::string_view FaultName(FaultKind kind);
 
+// Which chips a fault can strike: the events it counts happen only on chips written one way.
+enum class FaultTarget { kByteProgramChips, kPageWriteChips, kAnyChip };
+struct FaultHelp {
+    std::string_view form;  // "erase-fail=N@M"
+    std::string_view what;  // what it does, in terms of its N and M
+    FaultTarget target;
+};
+const FaultHelp& DescribeFault(FaultKind kind);
+// Whether `kind` can strike a chip that is written by page (`pageWrite`) or byte by byte.
+bool FaultCanStrike(FaultKind kind, bool pageWrite);
+
 struct SimConfig {
     std::vector<DriveConfig> drives{DriveConfig{}};
     ChipConfig chip;
@@ -85,6 +98,10 @@ struct SimConfig {
     BYTE floatingBus = 0xFF;        // what an empty slot or channel reads
     std::uint64_t cycleMicros = 1;  // virtual cost of every port cycle
     bool recordTrace = false;
+    // With recordTrace: where the events go as they happen; none: kept for Trace().
+    TraceSink* traceSink = nullptr;
+    // Told what the drive and the chip do, operation by operation; none: nothing is told.
+    RunObserver* observer = nullptr;
 };
 
 // Why `config` cannot run, in a message that names the option and the reason (a drive
@@ -138,6 +155,7 @@ public:
     std::uint64_t IgnoredCommands() const;
     // How often each configured fault struck.
     std::uint64_t FaultHits(FaultKind kind) const;
+    // The trace kept in memory: empty when it goes to a TraceSink.
     const std::vector<TraceEvent>& Trace() const;
     // Keys read by the program, for the trace ("K").
     void RecordKey();

@@ -27,10 +27,12 @@ struct Simulator::State {
     void WriteByte(WORD port, BYTE value);
     WORD ReadWord(WORD port);
     void WriteWord(WORD port, WORD value);
-    // Runs `cycle` and adds its event to the trace, with the value `cycle` returns (the one
-    // read or written); out of line, away from the untraced cycles.
+    // Runs `cycle` and adds its event to the trace and tells the observer, with the value
+    // `cycle` returns (the one read or written); out of line, away from the plain cycles.
     template <typename Cycle>
     [[gnu::noinline]] auto Traced(TraceKind kind, WORD port, Cycle cycle);
+    // A traced or observed cycle, after it ran.
+    void Observe(const TraceEvent& event);
     // Counts the cycle and charges its virtual time.
     void BeginCycle();
     // A byte read that reaches no register: a violation, and the floating bus.
@@ -41,6 +43,8 @@ struct Simulator::State {
     AtapiDrive* FlashedDrive();
 
     SimConfig config;
+    // Whether the cycles take the out-of-line path that traces and observes them.
+    bool observed = false;
     SimContext context;
     std::vector<std::unique_ptr<FlashChip>> chips;  // one on each drive's board
     std::vector<std::unique_ptr<AtapiDrive>> drives;
@@ -53,7 +57,12 @@ struct Simulator::State {
         int reg = 0;
     };
     std::array<ByteRoute, kRoutedPorts> byteRoutes{};
-    std::vector<TraceEvent> trace;
+    // The trace in memory, unless the configuration gives a sink.
+    struct MemoryTrace final : TraceSink {
+        void Record(const TraceEvent& event) override { events.push_back(event); }
+        std::vector<TraceEvent> events;
+    } memoryTrace;
+    TraceSink* traceSink = nullptr;  // none: no trace
     int heapAllocationsAtStart = 0;
 };
 
