@@ -2,19 +2,24 @@
 // which the program itself never uses (0, 1 and 240-255 are its own).
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "drive/guard_word.hpp"
+#include "driver/command_line.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/signal_hold.hpp"
 #include "program/program.hpp"
+#include "sim/chip_catalog.hpp"
 #include "sim/simulator.hpp"
+#include "tools/km7_sim/chip_list.hpp"
 #include "tools/km7_sim/options.hpp"
 #include "tools/km7_sim/paced_bus.hpp"
+#include "tools/km7_sim/program_arguments.hpp"
+#include "tools/km7_sim/run_outputs.hpp"
+#include "tools/km7_sim/usage.hpp"
 
 namespace {
 
@@ -40,29 +45,16 @@ int Refuse(const std::string& message) {
     return kBadOption;
 }
 
-// Written at exit, whatever way the program ends.
-void WriteOutputs(const km7::simtool::Options& options, const km7::sim::Simulator& sim,
-                  int status) {
-    std::string error;
-    if (!options.flashOut.empty() &&
-        !km7::sim::SaveFlashFile(options.flashOut, sim.Flash(), &error)) {
-        std::fprintf(stderr, "km7-sim: --flash-out: %s\n", error.c_str());
-    }
-    if (!options.tracePath.empty()) {
-        std::ofstream out(options.tracePath, std::ios::trunc);
-        for (const km7::TraceEvent& event : sim.Trace()) {
-            out << km7::FormatTraceEvent(event) << '\n';
-        }
-        if (!out) {
-            std::fprintf(stderr, "km7-sim: --trace: cannot write %s\n", options.tracePath.c_str());
-        }
-    }
-    if (!options.reportPath.empty()) {
-        std::ofstream out(options.reportPath, std::ios::trunc);
-        out << sim.Report(status);
-        if (!out) {
-            std::fprintf(stderr, "km7-sim: --report: cannot write %s\n",
-                         options.reportPath.c_str());
+// A fault whose events never happen on the chosen chip would leave the run untouched.
+void WarnOfFaultsThatCannotStrike(const km7::sim::SimConfig& config) {
+    const std::optional<km7::sim::ChipDescription> chip = km7::sim::DescribeChip(config.chip);
+    for (const km7::sim::Fault& fault : config.faults) {
+        if (!km7::sim::FaultCanStrike(fault.kind, chip->pageWrite)) {
+            std::fprintf(stderr,
+                         "km7-sim: warning: --fault %s cannot strike this chip: it is written %s\n",
+                         std::string(km7::sim::FaultName(fault.kind)).c_str(),
+                         chip->pageWrite ? "by page, with no erase or byte program"
+                                         : "byte by byte, with no page write");
         }
     }
 }
@@ -81,21 +73,39 @@ int main(int argc, char** argv) {
     }
     km7::simtool::Options& options = *parsed;
     if (options.help) {
-        std::fputs(km7::simtool::kUsageText, stdout);
+        std::fputs(km7::simtool::UsageText().c_str(), stdout);
         return 0;
+    }
+    if (options.version) {
+        std::printf("km7-sim %s\n", km7::kVersion);
+        return 0;
+    }
+    if (options.listChips) {
+        std::fputs(km7::simtool::ChipListText().c_str(), stdout);
+        return 0;
+    }
+    if (std::string problem = km7::simtool::CheckProgramArguments(options.programArgs);
+        !problem.empty()) {
+        return Refuse(problem);
     }
     if (!options.flashIn.empty() &&
         !km7::sim::LoadFlashFile(options.flashIn, &options.config.flashIn, &error)) {
         return Refuse("--flash-in: " + error);
     }
-    std::string problem = km7::sim::CheckConfig(options.config);
-    if (!problem.empty()) {
+    if (std::string problem = km7::sim::CheckConfig(options.config); !problem.empty()) {
         return Refuse(problem);
     }
+    static km7::simtool::RunOutputs outputs;
+    if (!outputs.Open(options, &error)) {
+        return Refuse(error);
+    }
+    WarnOfFaultsThatCannotStrike(options.config);
+    options.config.traceSink = outputs.Trace();
+    options.config.observer = outputs.Observer();
 
     static km7::sim::Simulator sim(options.config);
     static km7::sim::InstallSimulator installed(sim);
-    static km7::simtool::PacedBus paced(sim, sim.Clock(), options.speed);
+    static km7::simtool::PacedBus paced(sim, sim.Clock(), options.speed.value_or(1.0));
     if (options.realtime) {
         km7::InstallPortBus(&paced);
     }
@@ -104,10 +114,10 @@ int main(int argc, char** argv) {
     km7::InstallPortBus(&held);
     km7::SetGuardWord(options.config.guardWord);
 
-    km7::StartConsoleFrontEnd(km7::FrontEndOptions{options.screenPath});
+    km7::StartConsoleFrontEnd(km7::FrontEndOptions{});
     static TracedKeys keys(km7::InstallKeySource(nullptr), sim);
     km7::InstallKeySource(&keys);
-    km7::AddExitAction([&options](int status) { WriteOutputs(options, sim, status); });
+    km7::AddExitAction([](int status) { outputs.Finish(status, sim); });
 
     std::vector<char*> programArgv;
     for (std::string& arg : options.programArgs) {

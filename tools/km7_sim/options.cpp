@@ -1,36 +1,50 @@
 #include "tools/km7_sim/options.hpp"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdlib>
 
 #include "drive/guard_word.hpp"
 
 namespace km7::simtool {
-
-const char kUsageText[] =
-    "usage: km7-sim [OPTIONS] [--backup NAME] <FILENAME> [IDE port] [B]\n"
-    "       km7-sim [OPTIONS] --read NAME [IDE port]\n"
-    "Runs km7 against a simulated drive. Options come before the program's arguments:\n"
-    "  --drive POS[=PRODUCT]  a drive at position 1-4 (repeatable; the first replaces the\n"
-    "                         default drive at 1); PRODUCT is its INQUIRY product\n"
-    "  --chip ROW|MANU:DEV    the flash chip: a chip-table row, or two hex ID bytes\n"
-    "  --flash-in FILE        the chip's contents at start (raw, the chip's size)\n"
-    "  --flash-out FILE       write the chip's contents at exit\n"
-    "  --trace FILE           write the port trace\n"
-    "  --screen FILE          write the final screen as a screen dump\n"
-    "  --report FILE          write the summary report\n"
-    "  --fault NAME[=N[@M]]   inject a fault (repeatable): it strikes N times (default 1),\n"
-    "                         after the first M events of its kind (default 0)\n"
-    "  --guard HEX            the upgrade packet's guard word (default: KM7_GUARD, else the\n"
-    "                         simulator's own)\n"
-    "  --realtime             waits and chip times take real time, for watching\n"
-    "  --speed X              with --realtime: run the simulated PC X times as fast\n"
-    "                         (0.1 to 100; default 1)\n"
-    "  --help                 this text\n"
-    "The program's own options begin its arguments: --backup NAME saves the chip to\n"
-    "NAME.KBN before the update erases anything; --read NAME saves it and writes nothing.\n";
-
 namespace {
+
+// Values of the long options, above every character that getopt returns.
+enum OptionId : int {
+    kDrive = 256,
+    kChip,
+    kFlashIn,
+    kFlashOut,
+    kTrace,
+    kScreen,
+    kReport,
+    kLog,
+    kFault,
+    kGuard,
+    kRealtime,
+    kSpeed,
+    kHelp,
+    kVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"drive", required_argument, nullptr, kDrive},
+    {"chip", required_argument, nullptr, kChip},
+    {"flash-in", required_argument, nullptr, kFlashIn},
+    {"flash-out", required_argument, nullptr, kFlashOut},
+    {"trace", required_argument, nullptr, kTrace},
+    {"screen", required_argument, nullptr, kScreen},
+    {"report", required_argument, nullptr, kReport},
+    {"log", required_argument, nullptr, kLog},
+    {"fault", required_argument, nullptr, kFault},
+    {"guard", required_argument, nullptr, kGuard},
+    {"realtime", no_argument, nullptr, kRealtime},
+    {"speed", required_argument, nullptr, kSpeed},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
 
 bool ParseNumber(const std::string& text, int base, long min, long max, long* out) {
     if (text.empty()) {
@@ -80,7 +94,7 @@ bool ParseChip(const std::string& value, sim::ChipConfig* chip, std::string* why
     if (colon == std::string::npos) {
         long row = 0;
         if (!ParseNumber(value, 10, 0, 65, &row)) {
-            *why = "a chip-table row is 0 to 65";
+            *why = "a chip-table row is 0 to 65 (--chip list shows them)";
             return false;
         }
         chip->row = static_cast<int>(row);
@@ -97,6 +111,126 @@ bool ParseChip(const std::string& value, sim::ChipConfig* chip, std::string* why
     return true;
 }
 
+bool ParseSpeed(const std::string& value, double* speed) {
+    char* end = nullptr;
+    *speed = std::strtod(value.c_str(), &end);
+    return end != value.c_str() && *end == '\0' && *speed >= 0.1 && *speed <= 100.0;
+}
+
+// The value of one option into `options`; empty, or why the value makes no sense.
+std::string TakeOption(int id, const std::string& value, bool* firstDrive, bool* guardGiven,
+                       Options* options) {
+    std::string why;
+    switch (id) {
+        case kDrive: {
+            sim::DriveConfig drive;
+            if (!ParseDrive(value, &drive, &why)) {
+                return why;
+            }
+            if (*firstDrive) {
+                options->config.drives.clear();
+                *firstDrive = false;
+            }
+            options->config.drives.push_back(drive);
+            return "";
+        }
+        case kChip:
+            if (value == "list") {
+                options->listChips = true;
+                return "";
+            }
+            return ParseChip(value, &options->config.chip, &why) ? "" : why;
+        case kFault: {
+            std::optional<sim::Fault> fault = sim::ParseFault(value, &why);
+            if (fault) {
+                options->config.faults.push_back(*fault);
+            }
+            return why;
+        }
+        case kGuard: {
+            std::optional<WORD> guard = ParseGuardWord(value.c_str());
+            if (!guard) {
+                return "takes a hex word, such as 5A7C";
+            }
+            options->config.guardWord = *guard;
+            *guardGiven = true;
+            return "";
+        }
+        case kSpeed: {
+            double speed = 0;
+            if (!ParseSpeed(value, &speed)) {
+                return "takes a number from 0.1 to 100";
+            }
+            options->speed = speed;
+            return "";
+        }
+        case kFlashIn:
+            options->flashIn = value;
+            return "";
+        case kFlashOut:
+            options->flashOut = value;
+            return "";
+        case kTrace:
+            options->tracePath = value;
+            options->config.recordTrace = true;
+            return "";
+        case kScreen:
+            options->screenPath = value;
+            return "";
+        case kReport:
+            options->reportPath = value;
+            return "";
+        case kLog:
+            options->logPath = value;
+            return "";
+        case kRealtime:
+            options->realtime = true;
+            return "";
+        case kHelp:
+            options->help = true;
+            return "";
+        default:
+            options->version = true;
+            return "";
+    }
+}
+
+// getopt's usual message for what it could not take, from the argument it stopped at.
+// `arg`: the argument getopt stopped at.
+std::string GetoptMessage(int result, const char* stoppedAt) {
+    const std::string arg = stoppedAt;
+    if (result == ':') {
+        return "option '" + arg + "' requires an argument";
+    }
+    if (optopt >= kDrive) {
+        return "option '" + arg.substr(0, arg.find('=')) + "' doesn't allow an argument";
+    }
+    if (optopt != 0) {
+        return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+    }
+    const std::string name = arg.substr(0, arg.find('='));
+    std::string possibilities;
+    for (const option& entry : kLongOptions) {
+        if (entry.name != nullptr && name.size() > 2 &&
+            std::string_view(entry.name).starts_with(name.substr(2))) {
+            possibilities += std::string(" '--") + entry.name + "'";
+        }
+    }
+    if (possibilities.find(' ', 1) != std::string::npos) {
+        return "option '" + name + "' is ambiguous; possibilities:" + possibilities;
+    }
+    return "unrecognized option '" + name + "'";
+}
+
+const char* OptionName(int id) {
+    for (const option& entry : kLongOptions) {
+        if (entry.val == id) {
+            return entry.name;
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, const char* guardSetting,
@@ -104,115 +238,54 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
     Options options;
     bool firstDrive = true;
     bool guardGiven = false;
-    std::size_t i = 0;
-    auto fail = [&](const std::string& option, const std::string& why) {
-        *error = option + ": " + why;
-        return std::nullopt;
-    };
 
-    for (; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0 || arg == "--backup" || arg == "--read") {
+    std::vector<std::string> strings{"km7-sim"};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& text : strings) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(strings.size());
+
+    // "+": stop at the first program argument; ":": a missing value is told apart.
+    optind = 0;  // a fresh scan of a new argument vector
+    opterr = 0;
+    for (;;) {
+        const int id = getopt_long(argc, argv.data(), "+:", kLongOptions, nullptr);
+        if (id == -1) {
             break;
         }
-        std::string name = arg;
-        std::string value;
-        bool hasValue = false;
-        std::size_t equals = arg.find('=');
-        if (equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            hasValue = true;
+        if (id == '?' || id == ':') {
+            *error = GetoptMessage(id, argv[optind - 1]) + " (see --help)";
+            return std::nullopt;
         }
-        auto takeValue = [&]() -> bool {
-            if (hasValue) {
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-
-        if (name == "--help") {
-            options.help = true;
-        } else if (name == "--realtime") {
-            options.realtime = true;
-        } else if (name == "--fault") {
-            if (!takeValue()) {
-                return fail(name, "needs NAME[=N]");
-            }
-            std::string why;
-            std::optional<sim::Fault> fault = sim::ParseFault(value, &why);
-            if (!fault) {
-                return fail(name, why);
-            }
-            options.config.faults.push_back(*fault);
-        } else if (name == "--speed") {
-            if (!takeValue()) {
-                return fail(name, "needs a value");
-            }
-            char* end = nullptr;
-            double speed = std::strtod(value.c_str(), &end);
-            if (end == value.c_str() || *end != '\0' || !(speed >= 0.1 && speed <= 100.0)) {
-                return fail(name, "takes a number from 0.1 to 100");
-            }
-            options.speed = speed;
-        } else if (name == "--drive" || name == "--chip" || name == "--flash-in" ||
-                   name == "--flash-out" || name == "--trace" || name == "--screen" ||
-                   name == "--report" || name == "--guard") {
-            if (!takeValue() || value.empty()) {
-                return fail(name, "needs a value");
-            }
-            std::string why;
-            if (name == "--drive") {
-                sim::DriveConfig drive;
-                if (!ParseDrive(value, &drive, &why)) {
-                    return fail(name, why);
-                }
-                if (firstDrive) {
-                    options.config.drives.clear();
-                    firstDrive = false;
-                }
-                options.config.drives.push_back(drive);
-            } else if (name == "--chip") {
-                if (!ParseChip(value, &options.config.chip, &why)) {
-                    return fail(name, why);
-                }
-            } else if (name == "--guard") {
-                std::optional<WORD> guard = ParseGuardWord(value.c_str());
-                if (!guard) {
-                    return fail(name, "takes a hex word, such as 5A7C");
-                }
-                options.config.guardWord = *guard;
-                guardGiven = true;
-            } else if (name == "--flash-in") {
-                options.flashIn = value;
-            } else if (name == "--flash-out") {
-                options.flashOut = value;
-            } else if (name == "--trace") {
-                options.tracePath = value;
-                options.config.recordTrace = true;
-            } else if (name == "--screen") {
-                options.screenPath = value;
-            } else {
-                options.reportPath = value;
-            }
-        } else {
-            return fail(name, "unknown option (see --help)");
+        const std::string value = optarg != nullptr ? optarg : "";
+        const std::string name = std::string("--") + OptionName(id);
+        if (optarg != nullptr && value.empty()) {
+            *error = name + ": needs a value";
+            return std::nullopt;
+        }
+        if (std::string why = TakeOption(id, value, &firstDrive, &guardGiven, &options);
+            !why.empty()) {
+            *error = name + ": " + why;
+            return std::nullopt;
         }
     }
 
+    if (options.speed && !options.realtime) {
+        *error = "--speed: only with --realtime (without it the run takes no real time)";
+        return std::nullopt;
+    }
     if (!guardGiven && guardSetting != nullptr) {
         std::optional<WORD> guard = ParseGuardWord(guardSetting);
         if (!guard) {
-            return fail(kGuardSetting, "takes a hex word, such as 5A7C");
+            *error = std::string(kGuardSetting) + ": takes a hex word, such as 5A7C";
+            return std::nullopt;
         }
         options.config.guardWord = *guard;
     }
-    options.programArgs.insert(options.programArgs.end(), args.begin() + static_cast<long>(i),
-                               args.end());
+    options.programArgs.insert(options.programArgs.end(), strings.begin() + optind, strings.end());
     return options;
 }
 

@@ -16,18 +16,22 @@ struct Options {
     std::string tracePath;
     std::string screenPath;
     std::string reportPath;
+    std::string logPath;
     bool realtime = false;
-    double speed = 1.0;  // with --realtime: virtual seconds per real second
+    std::optional<double> speed;  // with --realtime: virtual seconds per real second
     bool help = false;
+    bool version = false;
+    bool listChips = false;  // --chip list
     // The program's command line, program name first.
     std::vector<std::string> programArgs{"km7"};
 };
 
-// Empty with `error` set ("--chip: ...") when an option is unknown or its value makes no sense.
-// `guardSetting` is the KM7_GUARD setting, if any; --guard wins over it.
+// Empty with `error` set when an option is unknown or its value makes no sense: getopt's own
+// message for an option it cannot take ("km7-sim: unrecognized option '--colour'"), else one
+// that names the option ("km7-sim: --chip: ..."). `guardSetting` is the KM7_GUARD setting, if
+// any; --guard wins over it. Parsing stops at the first argument that is not an option, or
+// after "--"; the rest is the program's command line.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, const char* guardSetting,
                                     std::string* error);
-
-extern const char kUsageText[];
 
 }  // namespace km7::simtool

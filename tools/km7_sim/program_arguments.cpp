@@ -1,0 +1,15 @@
+#include "tools/km7_sim/program_arguments.hpp"
+
+namespace km7::simtool {
+
+std::string CheckProgramArguments(const std::vector<std::string>& programArgs) {
+    for (std::size_t i = 1; i < programArgs.size(); ++i) {
+        const std::string& arg = programArgs[i];
+        if (arg.starts_with("--")) {
+            return arg.substr(0, arg.find('=')) + ": options come before the file name";
+        }
+    }
+    return "";
+}
+
+}  // namespace km7::simtool

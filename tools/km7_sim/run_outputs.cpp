@@ -1,0 +1,68 @@
+#include "tools/km7_sim/run_outputs.hpp"
+
+#include "flash/chip_table.hpp"
+#include "platform/console.hpp"
+#include "platform/screen_dump.hpp"
+
+namespace km7::simtool {
+
+bool RunOutputs::Open(const Options& options, std::string* error) {
+    struct Wanted {
+        const char* option;
+        const std::string& path;
+        OutputFile& file;
+    };
+    const Wanted files[] = {
+        {"--trace", options.tracePath, trace_},    {"--log", options.logPath, logFile_},
+        {"--screen", options.screenPath, screen_}, {"--report", options.reportPath, report_},
+        {"--flash-out", options.flashOut, flash_},
+    };
+    for (const Wanted& wanted : files) {
+        if (!wanted.path.empty() && !wanted.file.Open(wanted.option, wanted.path, error)) {
+            Abandon();
+            return false;
+        }
+    }
+    if (logFile_.IsOpen()) {
+        log_.emplace([this](const std::string& line) { logFile_.Write(line + "\n"); },
+                     [](int row) { return std::string(_rManuInfo[row].pcFlashStr); });
+    }
+    return true;
+}
+
+void RunOutputs::TraceLines::Record(const TraceEvent& event) {
+    file_.Write(FormatTraceEvent(event) + "\n");
+}
+
+void RunOutputs::Abandon() {
+    for (OutputFile* file : {&trace_, &logFile_, &screen_, &report_, &flash_}) {
+        file->Abandon();
+    }
+}
+
+void RunOutputs::Finish(int status, const sim::Simulator& sim) {
+    if (status == kUsageStatus) {
+        Abandon();
+        return;
+    }
+    if (log_) {
+        log_->Exit(status);
+    }
+    if (screen_.IsOpen()) {
+        screen_.Write(FormatScreenDump(Screen()));
+    }
+    if (report_.IsOpen()) {
+        report_.Write(sim.Report(status));
+    }
+    if (flash_.IsOpen()) {
+        const std::span<const BYTE> flash = sim.Flash();
+        flash_.Write({reinterpret_cast<const char*>(flash.data()), flash.size()});
+    }
+    for (OutputFile* file : {&trace_, &logFile_, &screen_, &report_, &flash_}) {
+        if (std::string error; !file->Finish(&error)) {
+            std::fprintf(stderr, "km7-sim: %s\n", error.c_str());
+        }
+    }
+}
+
+}  // namespace km7::simtool

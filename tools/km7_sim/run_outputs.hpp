@@ -1,0 +1,54 @@
+// The files a km7-sim run writes: the port trace and the log as the run goes, the screen
+// dump, the report and the flash contents at exit. All are opened before the first cycle.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sim/run_log.hpp"
+#include "sim/simulator.hpp"
+#include "tools/km7_sim/options.hpp"
+#include "tools/km7_sim/output_file.hpp"
+
+namespace km7::simtool {
+
+// The status with which the program refuses its command line, after its usage text.
+inline constexpr int kUsageStatus = 1;
+
+class RunOutputs {
+public:
+    // Opens every file that `options` asks for; false, with `error` naming the option and the
+    // path, for the first that cannot be written (those opened before it are left as they
+    // were).
+    bool Open(const Options& options, std::string* error);
+    // Where the port trace goes; none without --trace.
+    sim::TraceSink* Trace() { return trace_.IsOpen() ? &traceLines_ : nullptr; }
+    // Who is told what the run does; none without --log.
+    sim::RunObserver* Observer() { return log_ ? &*log_ : nullptr; }
+    // At exit: every file written, or, for a refused command line, each left as it was.
+    // Problems are told on standard error.
+    void Finish(int status, const sim::Simulator& sim);
+
+private:
+    // The trace as text, one event a line.
+    class TraceLines final : public sim::TraceSink {
+    public:
+        explicit TraceLines(OutputFile& file) : file_(file) {}
+        void Record(const TraceEvent& event) override;
+
+    private:
+        OutputFile& file_;
+    };
+
+    void Abandon();
+
+    OutputFile trace_;
+    OutputFile logFile_;
+    OutputFile screen_;
+    OutputFile report_;
+    OutputFile flash_;
+    TraceLines traceLines_{trace_};
+    std::optional<sim::RunLog> log_;
+};
+
+}  // namespace km7::simtool

@@ -1,0 +1,68 @@
+#include "tools/km7_sim/usage.hpp"
+
+#include "sim/fault_book.hpp"
+#include "sim/simulator.hpp"
+
+namespace km7::simtool {
+namespace {
+
+constexpr const char kOptions[] =
+    "usage: km7-sim [OPTIONS] <FILENAME> [IDE port] [B]\n"
+    "Runs km7 against a simulated drive. Options come before the file name; from the first\n"
+    "argument that is not an option (or after \"--\") on, the command line is the program's.\n"
+    "  --drive POS[=PRODUCT]  a drive at position 1-4 (repeatable; the first replaces the\n"
+    "                         default drive at 1); PRODUCT is its INQUIRY product\n"
+    "  --chip ROW|MANU:DEV    the flash chip: a chip-table row, or two hex ID bytes\n"
+    "  --chip list            print the chip table's rows and end\n"
+    "  --flash-in FILE        the chip's contents at start (raw, the chip's size)\n"
+    "  --flash-out FILE       write the chip's contents at exit\n"
+    "  --trace FILE           write the port trace, one cycle a line, as the run goes\n"
+    "  --log FILE             write what the run did to the drive and the chip, one\n"
+    "                         operation a line\n"
+    "  --screen FILE          write the final screen as a screen dump\n"
+    "  --report FILE          write the summary report\n"
+    "  --fault NAME[=N[@M]]   inject a fault (repeatable): it strikes N times (default 1),\n"
+    "                         after the first M events of its kind (default 0); see below\n"
+    "  --guard HEX            the upgrade packet's guard word (default: KM7_GUARD, else the\n"
+    "                         simulator's own)\n"
+    "  --realtime             waits and chip times take real time, for watching\n"
+    "  --speed X              with --realtime: run the simulated PC X times as fast\n"
+    "                         (0.1 to 100; default 1)\n"
+    "  --help                 this text\n"
+    "  --version              the program's version\n"
+    "Output files are created before the run; a refused command line (the usage text,\n"
+    "status 1) leaves them as they were. Bad options end with status 2 before anything runs.\n"
+    "Faults for --fault NAME[=N[@M]] (N is 1 and M is 0 when left out); each strikes the\n"
+    "chips written the way its heading says, and the report counts how often it struck.\n";
+
+struct FaultGroup {
+    sim::FaultTarget target;
+    const char* heading;
+};
+
+constexpr FaultGroup kGroups[] = {
+    {sim::FaultTarget::kByteProgramChips,
+     "Faults of byte-programming chips (erased, then written byte by byte):"},
+    {sim::FaultTarget::kPageWriteChips, "Faults of page-write chips:"},
+    {sim::FaultTarget::kAnyChip, "Faults of the drive and the PC, with any chip:"},
+};
+
+}  // namespace
+
+std::string UsageText() {
+    std::string text = kOptions;
+    for (const FaultGroup& group : kGroups) {
+        text += std::string(group.heading) + "\n";
+        for (int kind = 0; kind < sim::kFaultKindCount; ++kind) {
+            const sim::FaultHelp& help = sim::DescribeFault(static_cast<sim::FaultKind>(kind));
+            if (help.target == group.target) {
+                std::string line = "  " + std::string(help.form);
+                line.resize(24, ' ');
+                text += line + std::string(help.what) + "\n";
+            }
+        }
+    }
+    return text;
+}
+
+}  // namespace km7::simtool
