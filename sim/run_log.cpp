@@ -187,7 +187,7 @@ void RunLog::Flush() {
             const DWORD span = last_ - first_ + 1;
             const std::string skipped =
                 programmed_ == span ? ""
-                                    : " (" + std::to_string(programmed_) + " programmed, the " +
+                                    : " (" + std::to_string(programmed_) + " programmed, " +
                                           std::to_string(span - programmed_) + " of 0xFF skipped)";
             sink_("write " + range + " " + bytes + skipped + ", " + Attempts(attempts_));
             break;

@@ -35,6 +35,24 @@ TEST(Trace, RecordsEveryCycleDelayAndKeyInOrder) {
     EXPECT_EQ(TraceLines(run.sim), expected);
 }
 
+TEST(Trace, GoesToItsSinkEventByEventInsteadOfMemory) {
+    struct Lines final : TraceSink {
+        void Record(const TraceEvent& event) override { text.push_back(FormatTraceEvent(event)); }
+        std::vector<std::string> text;
+    } sink;
+    SimConfig config;
+    config.recordTrace = true;
+    config.traceSink = &sink;
+    SimRun run(config);
+    outportb(0x1F6, 0xA0);
+    EXPECT_EQ(sink.text, std::vector<std::string>{"W8 1F6 A0"});  // as it happens
+    delay(2);
+    inportb(0x1F7);
+    run.sim.RecordKey();
+    EXPECT_EQ(sink.text, (std::vector<std::string>{"W8 1F6 A0", "D 2", "R8 1F7 00", "K"}));
+    EXPECT_TRUE(run.sim.Trace().empty());
+}
+
 TEST(Trace, StaysEmptyWhenNotAskedFor) {
     SimRun run({});
     outportb(0x1F6, 0xA0);
