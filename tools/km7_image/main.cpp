@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.hpp"
 #include "tools/km7_image/commands.hpp"
 #include "tools/km7_image/errors.hpp"
 
@@ -24,7 +25,7 @@ const char kHelp[] =
     "  make ... IN.bin OUT  a HEX or binary image from raw flash contents and an identity\n"
     "  convert IN OUT       a HEX image as binary or the other way round\n"
     "\n"
-    "km7-image COMMAND --help tells more.\n";
+    "km7-image COMMAND --help tells more; km7-image --version prints the version.\n";
 
 using Command = int (*)(const std::vector<std::string>&);
 
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "--help" || args[0] == "-h") {
         std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::printf("km7-image %s\n", km7::kVersion);
         return 0;
     }
     const std::map<std::string, Command> commands = {
