@@ -34,14 +34,51 @@ const BadOption kBadOptions[] = {
     {{"--speed", "0", "fw"}, "--speed"},
     {{"--trace"}, "--trace"},
     {{"--colour", "fw"}, "--colour"},
+    {{"--help=yes"}, "--help"},
+    {{"--f", "x", "fw"}, "--f"},  // --flash-in, --flash-out or --fault
+    // Options after the file name would reach the program as its port or file type.
+    {{"fw", "--trace", "t.txt"}, "--trace"},
+    {{"fw", "1", "--report=r.txt"}, "--report"},
+    {{"--", "fw", "--log", "l.txt"}, "--log"},
+    // Without --realtime the run takes no real time: a speed would do nothing.
+    {{"--speed", "2", "fw"}, "--speed"},
 };
 
 TEST(Km7SimOptions, ABadOptionEndsWithStatusTwoBeforeAnythingRuns) {
     for (const BadOption& bad : kBadOptions) {
         ToolRun run = RunTool("km7-sim", bad.args);
         EXPECT_EQ(run.status, 2) << bad.args[0] << " " << run.err;
+        EXPECT_EQ(run.err.rfind("km7-sim: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(bad.named), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find("E-IDE/ATAPI"), std::string::npos) << "the program ran";
+    }
+}
+
+TEST(Km7SimOptions, AnOptionAfterTheFileNameIsToldWhereOptionsGo) {
+    ToolRun run = RunTool("km7-sim", {TempPath("fw"), "--trace", TempPath("after.txt")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "km7-sim: --trace: options come before the file name\n");
+    ToolRun speed = RunTool("km7-sim", {"--speed", "2", TempPath("fw")});
+    EXPECT_NE(speed.err.find("--realtime"), std::string::npos) << speed.err;
+}
+
+TEST(Km7SimOptions, ValuesAfterAnEqualsSignAndTheEndOfOptionsMarkWorkAsInOtherTools) {
+    TestImage image(1, 7);
+    image.PlaceIdentity(0x300, Identity{});
+    std::string base = TempPath("fw");
+    image.WriteBinary(base + ".KBN");
+    std::string report = TempPath("report.txt");
+    ToolRun run = RunTool("km7-sim", {"--chip=BF:D7", "--report=" + report, "--", base, "b"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(report).rfind("exit=0\n", 0), 0u);
+}
+
+TEST(Km7SimOptions, VersionIsTheProgramsOwn) {
+    // The version of the usage text's first line.
+    for (const char* tool : {"km7-sim", "km7-image"}) {
+        ToolRun run = RunTool(tool, {"--version"});
+        EXPECT_EQ(run.status, 0) << tool;
+        EXPECT_EQ(run.out, std::string(tool) + " Ver 1.01\n");
     }
 }
 
@@ -312,6 +349,81 @@ TEST(Km7SimRun, AChipThatNeverFinishesAnEraseEndsWithinTenMinutes) {
         const unsigned long long spent = VirtualMicros(ReadFileBytes(report));
         EXPECT_GT(spent, 0u) << chip;
         EXPECT_LT(spent, 600'000'000u) << chip;
+    }
+}
+
+}  // namespace
+}  // namespace km7::test
+
+namespace km7::test {
+namespace {
+
+// Which chips each fault can strike, from the events it counts: erases, byte programs and the
+// toggle wait after them happen on byte-programming chips, page writes on page-write chips,
+// the rest on the drive or the PC whatever the chip.
+struct FaultChips {
+    const char* name;
+    const char* heading;  // part of the heading of its group in --help
+};
+
+const FaultChips kFaultChips[] = {
+    {"erase-fail", "byte-programming"},
+    {"program-fail", "byte-programming"},
+    {"toggle-stuck", "byte-programming"},
+    {"page-fail", "page-write"},
+    {"page-stuck", "page-write"},
+    {"busy", "any chip"},
+    {"stop-error", "any chip"},
+    {"in-flash-mode", "any chip"},
+    {"stuck-flash-mode", "any chip"},
+    {"no-flash-mode", "any chip"},
+    {"no-ids", "any chip"},
+    {"alloc-fail", "any chip"},
+};
+
+TEST(Km7SimHelp, ListsEveryFaultWithWhatItDoesUnderTheChipsItStrikes) {
+    ToolRun run = RunTool("km7-sim", {"--help"});
+    ASSERT_EQ(run.status, 0);
+    for (const FaultChips& fault : kFaultChips) {
+        const std::string entry = std::string("\n  ") + fault.name;
+        std::size_t at = run.out.find(entry + "=");
+        at = at != std::string::npos ? at : run.out.find(entry + " ");
+        ASSERT_NE(at, std::string::npos) << fault.name << "\n" << run.out;
+        const std::size_t heading = run.out.rfind("\nFaults of ", at);
+        ASSERT_NE(heading, std::string::npos) << fault.name;
+        const std::string headingLine =
+            run.out.substr(heading + 1, run.out.find('\n', heading + 1) - heading - 1);
+        EXPECT_NE(headingLine.find(fault.heading), std::string::npos)
+            << fault.name << ": " << headingLine;
+        // The form with its N and M (or POS), then what it does.
+        const std::string line = run.out.substr(at + 1, run.out.find('\n', at + 1) - at - 1);
+        EXPECT_GT(line.size(), 40u) << line;
+    }
+}
+
+TEST(Km7SimFaults, AFaultThatCannotStrikeTheChipIsWarnedOf) {
+    struct Case {
+        std::vector<std::string> options;
+        bool warns;
+    };
+    const Case cases[] = {
+        {{"--fault", "page-fail"}, true},  // the default chip, row 10, programs byte by byte
+        {{"--fault", "page-stuck=2"}, true},
+        {{"--chip", "13", "--fault", "program-fail"}, true},  // row 13 writes pages
+        {{"--chip", "13", "--fault", "erase-fail"}, true},
+        {{"--chip", "13", "--fault", "toggle-stuck"}, true},
+        {{"--fault", "erase-fail"}, false},
+        {{"--chip", "13", "--fault", "page-fail"}, false},
+        {{"--chip", "13", "--fault", "stop-error"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(TempPath("absent"));
+        ToolRun run = RunTool("km7-sim", args);
+        EXPECT_EQ(run.status, 252) << "the run goes ahead: " << run.err;
+        const std::string warning =
+            "km7-sim: warning: --fault " + c.options.back().substr(0, c.options.back().find('='));
+        EXPECT_EQ(run.err.find(warning) != std::string::npos, c.warns) << run.err;
     }
 }
 
