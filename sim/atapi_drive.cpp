@@ -119,6 +119,12 @@ void AtapiDrive::WriteData(WORD value) {
     }
 }
 
+void AtapiDrive::ObserveFetch() {
+    if (flashMode_ && decoder_.ReadJustCompleted()) {
+        chip_.ObserveRead(decoder_.ReadAddress());
+    }
+}
+
 void AtapiDrive::ReportStepInNormalOperation(BYTE value) {
     context_.Violate("flash-mode step (sector count " + Hex(value) + ") in normal operation");
 }

@@ -93,6 +93,8 @@ public:
     }
     WORD ReadData();
     void WriteData(WORD value);
+    // After a fetch code was written: tells the observer of a read of the chip's data.
+    void ObserveFetch();
 
     bool InFlashMode();
     FlashChip& Chip() { return chip_; }

@@ -18,6 +18,7 @@ constexpr DWORD kIdsBehindContinuation = 0x100;
 FlashChip::FlashChip(SimContext& context, const ChipDescription& description,
                      bool idsBehindContinuation, BYTE confirmByte, std::vector<BYTE> contents)
     : context_(context),
+      observer_(context.observer),
       description_(description),
       idsBehindContinuation_(idsBehindContinuation),
       confirmByte_(confirmByte),
@@ -60,8 +61,8 @@ BYTE FlashChip::ReadSlowly(DWORD address, std::uint64_t now) {
     }
     if (idMode_) {
         const BYTE value = IdRead(address);
-        if (context_.observer != nullptr) {
-            context_.observer->IdRead(address & addressMask_, value);
+        if (observer_ != nullptr) {
+            observer_->IdRead(address & addressMask_, value);
         }
         return value;
     }
@@ -70,7 +71,7 @@ BYTE FlashChip::ReadSlowly(DWORD address, std::uint64_t now) {
 
 void FlashChip::ObserveRead(DWORD address) {
     if (!pageLoading_ && !idMode_ && !Busy(context_.Now())) {
-        context_.observer->DataRead(address & addressMask_);
+        observer_->DataRead(address & addressMask_);
     }
 }
 
@@ -124,8 +125,8 @@ void FlashChip::Decode(DWORD address, BYTE data, std::uint64_t now) {
 
 void FlashChip::Command(BYTE command, std::uint64_t now) {
     unlockStep_ = 0;
-    if (context_.observer != nullptr) {
-        context_.observer->ChipCommand(command);
+    if (observer_ != nullptr) {
+        observer_->ChipCommand(command);
     }
     switch (command) {
         case 0x90:
@@ -157,14 +158,14 @@ void FlashChip::Command(BYTE command, std::uint64_t now) {
 void FlashChip::EraseConfirm(DWORD address, BYTE data, std::uint64_t now) {
     idMode_ = false;
     if ((address & kUnlockMask) == kUnlock1 && data == 0x10) {
-        if (context_.observer != nullptr) {
-            context_.observer->EraseStarted(0, description_.size, true);
+        if (observer_ != nullptr) {
+            observer_->EraseStarted(0, description_.size, true);
         }
         Erase(0, description_.size, 0, kChipEraseMicros, now);
     } else if (description_.sectorEraseCode != 0 && data == description_.sectorEraseCode) {
         const DWORD sector = address & addressMask_ & ~(description_.blockSize - 1);
-        if (context_.observer != nullptr) {
-            context_.observer->EraseStarted(sector, description_.blockSize, false);
+        if (observer_ != nullptr) {
+            observer_->EraseStarted(sector, description_.blockSize, false);
         }
         Erase(sector, description_.blockSize, address & addressMask_, kSectorEraseMicros, now);
     }
@@ -181,8 +182,8 @@ bool FlashChip::StartOperation(std::uint64_t micros, BYTE target, std::uint64_t 
 }
 
 void FlashChip::ProgramByte(DWORD address, BYTE data, std::uint64_t now) {
-    if (context_.observer != nullptr) {
-        context_.observer->ByteProgramStarted(address & addressMask_);
+    if (observer_ != nullptr) {
+        observer_->ByteProgramStarted(address & addressMask_);
     }
     if (!StartOperation(kByteProgramMicros, data, now)) {
         return;
@@ -222,10 +223,9 @@ void FlashChip::WriteLoadedPage() {
     if (!pageHasLoads_) {
         return;
     }
-    if (context_.observer != nullptr) {
-        context_.observer->PageWriteStarted(
-            pageBase_,
-            static_cast<DWORD>(std::count(pageLoaded_.begin(), pageLoaded_.end(), true)));
+    if (observer_ != nullptr) {
+        observer_->PageWriteStarted(pageBase_, static_cast<DWORD>(std::count(
+                                                   pageLoaded_.begin(), pageLoaded_.end(), true)));
     }
     if (context_.faults.Strike(FaultKind::kPageStuck)) {
         stuck_ = true;

@@ -73,6 +73,7 @@ private:
     void WritePage();
 
     SimContext& context_;
+    RunObserver* const observer_;  // none: nobody is told
     const ChipDescription description_;
     const bool idsBehindContinuation_;
     const BYTE confirmByte_;

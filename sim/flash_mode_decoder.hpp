@@ -131,6 +131,11 @@ public:
         return registers_[kSectorNumber];
     }
 
+    // Whether the code just written completed a read or poll step; its address. For the
+    // observer, asked after the cycle, so that the read path itself pays nothing.
+    bool ReadJustCompleted() const { return step_ == FlashStep::kNone && latched_; }
+    DWORD ReadAddress() const { return Address(registers_[kSectorCount]); }
+
 private:
     DWORD Address(BYTE code) const;
     void Remember(BYTE value) {

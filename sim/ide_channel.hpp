@@ -40,6 +40,7 @@ public:
     }
     WORD ReadData();
     void WriteData(WORD value);
+    AtapiDrive* Selected() const { return selectedDrive_; }
 
 private:
     // Any other register write: drive/head, command, device control, or a channel without a
@@ -58,7 +59,6 @@ private:
     }
     // A drive that stays busy takes no command.
     bool StrikeBusy(int slot) { return context_.faults.StrikeBusy(firstPosition_ + slot); }
-    AtapiDrive* Selected() const { return selectedDrive_; }
 
     SimContext& context_;
     const BYTE floatingBus_;

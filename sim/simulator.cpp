@@ -13,6 +13,8 @@ namespace {
 // kNoTarget where no register of that width answers. Ports above the table reach nothing.
 // Byte cycles go by the state's routes, made from this table.
 constexpr BYTE kNoTarget = 0xFF;
+// The control code that ends a read or poll step in flash mode: the chip's byte is latched.
+constexpr BYTE kFetchCode = 0x08;
 using PortTable = std::array<BYTE, kRoutedPorts>;
 
 constexpr PortTable MakePortTable(bool word) {
@@ -183,11 +185,19 @@ void Simulator::State::Observe(const TraceEvent& event) {
     if (traceSink != nullptr) {
         traceSink->Record(event);
     }
-    if (config.observer != nullptr && event.kind == TraceKind::kWrite8) {
-        if (const BYTE target = Target(kByteTargets, event.port);
-            target != kNoTarget && (target & 0x0F) == kFeatures) {
-            config.observer->FeaturesWritten(target >> 4);
-        }
+    if (config.observer == nullptr || event.kind != TraceKind::kWrite8) {
+        return;
+    }
+    const BYTE target = Target(kByteTargets, event.port);
+    if (target == kNoTarget) {
+        return;
+    }
+    IdeChannel& channel = channels[target >> 4];
+    if ((target & 0x0F) == kFeatures) {
+        config.observer->FeaturesWritten(target >> 4);
+    } else if ((target & 0x0F) == kSectorCount && (event.value & 0x7F) == kFetchCode &&
+               channel.Selected() != nullptr) {
+        channel.Selected()->ObserveFetch();
     }
 }
 
