@@ -94,4 +94,12 @@ std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + kProcessTag + test + "_" + name;
 }
 
+std::string WriteIdentifiedBinary(TestImage& image, std::size_t identityAt,
+                                  const std::string& name) {
+    image.PlaceIdentity(identityAt, Identity{});
+    const std::string base = TempPath(name);
+    image.WriteBinary(base + ".KBN");
+    return base;
+}
+
 }  // namespace km7::test

@@ -42,4 +42,9 @@ private:
 // A fresh path under the temporary directory, for this test in this process.
 std::string TempPath(const std::string& name);
 
+// `image` with the default identity at `identityAt`, written as the binary image
+// TempPath(name) + ".KBN"; the path without extension, as the program's command line takes it.
+std::string WriteIdentifiedBinary(TestImage& image, std::size_t identityAt,
+                                  const std::string& name = "fw");
+
 }  // namespace km7::test

@@ -18,6 +18,8 @@ ToolRun RunTool(const std::string& tool, const std::vector<std::string>& args,
                 const std::vector<std::string>& environment = {});
 
 std::string ReadFileBytes(const std::string& path);
+// The lines of `text`, without their line ends.
+std::vector<std::string> SplitLines(const std::string& text);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace km7::test

@@ -7,11 +7,11 @@
 
 #include <csignal>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/test_image.hpp"
+#include "tests/support/tool_run.hpp"
 #include "tests/tools/km7_real_run.hpp"
 
 namespace km7::test {
@@ -24,15 +24,6 @@ RealToolRun RunKm7(const std::vector<std::string>& args,
     RealToolRun run = RunRealToolBehindTripwire(args, environment);
     EXPECT_EQ(run.signal, 0) << (run.signal == SIGSYS ? "km7 asked for port access" : "killed");
     return run;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 TEST(Km7RealTripwire, KillsAtAWatchedCallAndLetsOthersThrough) {
@@ -63,7 +54,7 @@ TEST(Km7RealProcess, TheUsageTextNeedsNoSettingAndNoPort) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "");
         // Standard output is no terminal: the final screen, as plain text, rows trimmed.
-        std::vector<std::string> rows = Lines(run.out);
+        std::vector<std::string> rows = SplitLines(run.out);
         ASSERT_EQ(rows.size(), 25u) << run.out;
         EXPECT_EQ(rows[0], "");
         ASSERT_GE(rows[1].size(), 10u);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,15 +11,6 @@
 
 namespace km7::test {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // "4 KB sectors", "512 B sectors", "256 B pages", from the table's dSecSize.
 std::string BlockText(const strucManuInfo& row) {
@@ -42,7 +32,7 @@ int TakenFor(int row) {
 TEST(Km7SimChipList, ShowsEveryRowOfTheProgramsChipTable) {
     ToolRun run = RunTool("km7-sim", {"--chip", "list"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = SplitLines(run.out);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kChipRows) + 1) << run.out;  // a heading
     for (int row = 0; row < kChipRows; ++row) {
         const std::string& line = lines[static_cast<std::size_t>(row) + 1];

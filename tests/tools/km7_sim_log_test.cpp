@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,15 +13,6 @@
 
 namespace km7::test {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 struct WriteUnit {
     unsigned first = 0;
@@ -191,9 +181,7 @@ TEST(Km7SimLog, ErasesAndWriteUnitsAreThoseOfTheTrace) {
             bytes[i] = 0xFF;
         }
     }
-    image.PlaceIdentity(0x300, Identity{});
-    const std::string base = TempPath("fw");
-    image.WriteBinary(base + ".KBN");
+    const std::string base = WriteIdentifiedBinary(image, 0x300);
     const std::string log = TempPath("run.log");
     const std::string trace = TempPath("trace.txt");
     // Two bytes of one unit and the sixth sector are tried again.
@@ -207,7 +195,7 @@ TEST(Km7SimLog, ErasesAndWriteUnitsAreThoseOfTheTrace) {
         decoder.Line(line);
     }
     const Operations fromTrace = decoder.Result();
-    const Operations fromLog = FromLog(Lines(ReadFileBytes(log)));
+    const Operations fromLog = FromLog(SplitLines(ReadFileBytes(log)));
     // 64 KB in 4 KB sectors; 2 KB in units of 128 bytes.
     ASSERT_EQ(fromTrace.erases.size(), 17u);
     ASSERT_EQ(fromTrace.units.size(), 16u);
@@ -217,14 +205,12 @@ TEST(Km7SimLog, ErasesAndWriteUnitsAreThoseOfTheTrace) {
 
 TEST(Km7SimLog, AFullUpdateIsToldInAFewThousandLines) {
     TestImage image(8, 5);
-    image.PlaceIdentity(0x7F00, Identity{});
-    const std::string base = TempPath("fw");
-    image.WriteBinary(base + ".KBN");
+    const std::string base = WriteIdentifiedBinary(image, 0x7F00);
     const std::string log = TempPath("run.log");
     ToolRun run = RunTool("km7-sim", {"--log", log, base, "b"});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    const std::vector<std::string> lines = Lines(ReadFileBytes(log));
+    const std::vector<std::string> lines = SplitLines(ReadFileBytes(log));
     EXPECT_LT(lines.size(), 10000u);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0],

@@ -98,9 +98,7 @@ TEST(Km7SimOutputs, ARefusedCommandLineLeavesEveryOutputAsItWas) {
 
 TEST(Km7SimOutputs, AnExistingFileIsReplacedWhenTheRunWritesIt) {
     TestImage image(1, 3);
-    image.PlaceIdentity(0x300, Identity{});
-    const std::string base = FreshPath("fw");
-    image.WriteBinary(base + ".KBN");
+    const std::string base = WriteIdentifiedBinary(image, 0x300);
     const std::string report = OldFile("report.txt");
     const std::string flash = OldFile("flash.bin");
     ToolRun run = RunTool("km7-sim", {"--report", report, "--flash-out", flash, base, "b"});

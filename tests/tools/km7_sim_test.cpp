@@ -64,9 +64,7 @@ TEST(Km7SimOptions, AnOptionAfterTheFileNameIsToldWhereOptionsGo) {
 
 TEST(Km7SimOptions, ValuesAfterAnEqualsSignAndTheEndOfOptionsMarkWorkAsInOtherTools) {
     TestImage image(1, 7);
-    image.PlaceIdentity(0x300, Identity{});
-    std::string base = TempPath("fw");
-    image.WriteBinary(base + ".KBN");
+    const std::string base = WriteIdentifiedBinary(image, 0x300);
     std::string report = TempPath("report.txt");
     ToolRun run = RunTool("km7-sim", {"--chip=BF:D7", "--report=" + report, "--", base, "b"});
     ASSERT_EQ(run.status, 0) << run.err;
