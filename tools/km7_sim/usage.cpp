@@ -30,8 +30,10 @@ constexpr const char kOptions[] =
     "                         (0.1 to 100; default 1)\n"
     "  --help                 this text\n"
     "  --version              the program's version\n"
-    "Output files are created before the run; a refused command line (the usage text,\n"
-    "status 1) leaves them as they were. Bad options end with status 2 before anything runs.\n"
+    "Output files are opened before the run; a command line that the program refuses (its\n"
+    "usage text, status 1) leaves them as they were. A bad option, an option after the file\n"
+    "name or an output file that cannot be written ends with status 2 before anything runs.\n"
+    "docs/simulator.md describes the options, the faults and every file format.\n"
     "Faults for --fault NAME[=N[@M]] (N is 1 and M is 0 when left out); each strikes the\n"
     "chips written the way its heading says, and the report counts how often it struck.\n";
 
