@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,9 +56,15 @@ TEST(Km7SimOptions, ABadOptionEndsWithStatusTwoBeforeAnythingRuns) {
 }
 
 TEST(Km7SimOptions, AnOptionAfterTheFileNameIsToldWhereOptionsGo) {
-    ToolRun run = RunTool("km7-sim", {TempPath("fw"), "--trace", TempPath("after.txt")});
+    const std::string report = TempPath("report.txt");
+    WriteFileBytes(report, "a report of an earlier run\n");
+    const std::string trace = TempPath("after.txt");
+    std::remove(trace.c_str());
+    ToolRun run = RunTool("km7-sim", {"--report", report, TempPath("fw"), "--trace", trace});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "km7-sim: --trace: options come before the file name\n");
+    EXPECT_EQ(ReadFileBytes(report), "a report of an earlier run\n");
+    EXPECT_FALSE(std::ifstream(trace).is_open());
     ToolRun speed = RunTool("km7-sim", {"--speed", "2", TempPath("fw")});
     EXPECT_NE(speed.err.find("--realtime"), std::string::npos) << speed.err;
 }
