@@ -13,6 +13,7 @@
 #include "platform/terminal_kind.hpp"
 #include "platform/terminal_mirror.hpp"
 #include "platform/terminal_restore.hpp"
+#include "platform/tool_name.hpp"
 
 namespace km7 {
 namespace {
@@ -28,9 +29,9 @@ bool MirrorFits() {
     const std::optional<TerminalSize> size = SizeOfTerminal(STDOUT_FILENO);
     if (size && (size->columns < kScreenColumns || size->rows < kScreenRows)) {
         std::fprintf(stderr,
-                     "km7: the terminal has %dx%d cells, fewer than the screen's 80x25: the "
+                     "%s: the terminal has %dx%d cells, fewer than the screen's 80x25: the "
                      "screen is shown once, as plain text, at the end.\n",
-                     size->columns, size->rows);
+                     ToolName(), size->columns, size->rows);
         return false;
     }
     return true;
@@ -60,7 +61,8 @@ void StartConsoleFrontEnd(const FrontEndOptions& options) {
     if (!options.screenDumpPath.empty()) {
         AddExitAction([path = options.screenDumpPath](int) {
             if (!WriteScreenDump(path, Screen())) {
-                std::fprintf(stderr, "km7: cannot write the screen dump %s\n", path.c_str());
+                std::fprintf(stderr, "%s: cannot write the screen dump %s\n", ToolName(),
+                             path.c_str());
             }
         });
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/exit.hpp"
+#include "platform/tool_name.hpp"
 
 namespace km7 {
 namespace {
@@ -75,7 +76,7 @@ std::string HeldSignalsNotice(const std::vector<int>& signals) {
         names += HeldSignalName(signal);
     }
     bool one = signals.size() == 1;
-    return std::string("km7: ") + (one ? "signal " : "signals ") + names +
+    return std::string(ToolName()) + ": " + (one ? "signal " : "signals ") + names +
            " came during the update and " + (one ? "was" : "were") +
            " held until its end: an update cut short leaves a drive that does not start.\n";
 }

@@ -47,7 +47,8 @@ void HoldSignalsUntilExit();
 // The held signals that came and wait, in the order of HeldSignalNumbers.
 std::vector<int> WaitingHeldSignals();
 
-// "km7: SIGTERM came during the update and was held ...", one line; empty for none.
+// "km7: signal SIGTERM came during the update and was held ...", one line, with the tool's
+// name; empty for none.
 std::string HeldSignalsNotice(const std::vector<int>& signals);
 
 // Passes every cycle on to `inner`; the signals are held from the first one on. Installed as

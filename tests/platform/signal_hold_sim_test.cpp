@@ -217,7 +217,7 @@ TEST_P(HeldSignalSimTest, SentInTheMiddleOfARealtimeUpdateItWaitsUntilFlashModeI
     // The terminal is back before the notice, which names the signal alone.
     std::size_t left = output_.rfind(TerminalRenderer::LeaveSequence());
     std::size_t notice =
-        output_.find("km7: signal " + sent.name + " came during the update and was held until");
+        output_.find("km7-sim: signal " + sent.name + " came during the update and was held until");
     ASSERT_NE(left, std::string::npos);
     ASSERT_NE(notice, std::string::npos) << testing::PrintToString(output_);
     EXPECT_LT(left, notice);

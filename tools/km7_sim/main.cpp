@@ -11,6 +11,7 @@
 #include "platform/front_end.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/signal_hold.hpp"
+#include "platform/tool_name.hpp"
 #include "program/program.hpp"
 #include "sim/chip_catalog.hpp"
 #include "sim/simulator.hpp"
@@ -62,6 +63,7 @@ void WarnOfFaultsThatCannotStrike(const km7::sim::SimConfig& config) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    km7::SetToolName("km7-sim");
     // A closed output (km7-sim ... | true) must not turn a finished update into another status.
     km7::IgnoreClosedOutput();
     std::vector<std::string> args(argv + 1, argv + argc);
