@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -120,7 +121,12 @@ protected:
     // it wrote is read (false, `*wstatus` set).
     bool ReadUntil(pid_t pid, const std::string& until, int* wstatus) {
         bool ended = false;
-        for (int waited = 0; waited < kDeadlineMs; waited += 10) {
+        // A bound in time, not in turns: until the child has opened the terminal, poll
+        // returns at once (the master sees a hang-up), and counted turns would run out in
+        // moments and kill a run that has only begun, leaving the terminal in raw mode.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+        while (std::chrono::steady_clock::now() < deadline) {
             pollfd ready{master_, POLLIN, 0};
             ssize_t n = 0;
             if (poll(&ready, 1, 10) > 0) {
