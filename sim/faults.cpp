@@ -33,6 +33,7 @@ constexpr std::array<FaultHelp, kFaultKindCount> kFaultHelp{{
     {"stuck-flash-mode=N@M", "the drive ignores N leave-flash-mode commands after M", kAnyChip},
     {"no-flash-mode=N@M", "the drive ignores N flash-mode entry commands after M", kAnyChip},
     {"no-ids=N@M", "N ID-mode sessions after the first M answer 0xFF", kAnyChip},
+    {"read-stall=N@M", "after M flash read steps the drive stays busy", kAnyChip},
     {"alloc-fail=N", "the Nth allocation of a 32 KB image bank fails", kAnyChip},
 }};
 

@@ -226,6 +226,8 @@ TEST(Km7SimLog, AFullUpdateIsToldInAFewThousandLines) {
     }
     EXPECT_EQ(erases, 128u);   // 512 KB in 4 KB sectors
     EXPECT_EQ(writes, 4096u);  // 512 KB in write units of 128 bytes
+    // The read-back after the last window: every byte, in order.
+    EXPECT_EQ(lines[lines.size() - 3], "read 0x00000-0x7FFFF 524288 bytes");
     EXPECT_EQ(lines[lines.size() - 2], "flash mode left, drive 1");
     EXPECT_EQ(lines.back(), "exit 0");
 }

@@ -41,6 +41,7 @@ const BadOption kBadOptions[] = {
     {{"fw", "--trace", "t.txt"}, "--trace"},
     {{"fw", "1", "--report=r.txt"}, "--report"},
     {{"--", "fw", "--log", "l.txt"}, "--log"},
+    {{"--backup", "old", "fw", "--screen", "s.txt"}, "--screen"},
     // Without --realtime the run takes no real time: a speed would do nothing.
     {{"--speed", "2", "fw"}, "--speed"},
 };
@@ -76,6 +77,17 @@ TEST(Km7SimOptions, ValuesAfterAnEqualsSignAndTheEndOfOptionsMarkWorkAsInOtherTo
     ToolRun run = RunTool("km7-sim", {"--chip=BF:D7", "--report=" + report, "--", base, "b"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(report).rfind("exit=0\n", 0), 0u);
+
+    // The program's own option in that form reaches the program as it takes it: the chip,
+    // erased, saved to the name upper-cased with ".KBN".
+    const std::string directory = TempPath("saved");
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    ToolRun read = RunTool("km7-sim", {"--read=" + directory + "/old"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const std::string saved = ReadFileBytes(directory + "/OLD.KBN");
+    EXPECT_EQ(saved.size(), 0x80000u);
+    EXPECT_TRUE(saved == std::string(0x80000, '\xFF'));
 }
 
 TEST(Km7SimOptions, VersionIsTheProgramsOwn) {
@@ -383,6 +395,7 @@ const FaultChips kFaultChips[] = {
     {"stuck-flash-mode", "any chip"},
     {"no-flash-mode", "any chip"},
     {"no-ids", "any chip"},
+    {"read-stall", "any chip"},
     {"alloc-fail", "any chip"},
 };
 

@@ -26,6 +26,9 @@ enum OptionId : int {
     kSpeed,
     kHelp,
     kVersion,
+    // The program's own options: they begin the program's command line.
+    kBackup,
+    kRead,
 };
 
 constexpr option kLongOptions[] = {
@@ -43,6 +46,8 @@ constexpr option kLongOptions[] = {
     {"speed", required_argument, nullptr, kSpeed},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"backup", required_argument, nullptr, kBackup},
+    {"read", required_argument, nullptr, kRead},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -262,6 +267,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
         }
         const std::string value = optarg != nullptr ? optarg : "";
         const std::string name = std::string("--") + OptionName(id);
+        if (id == kBackup || id == kRead) {
+            // Handed on as the program takes it, "--backup NAME", with the rest after it.
+            options.programArgs.insert(options.programArgs.end(), {name, value});
+            break;
+        }
         if (optarg != nullptr && value.empty()) {
             *error = name + ": needs a value";
             return std::nullopt;

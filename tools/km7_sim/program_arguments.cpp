@@ -3,7 +3,11 @@
 namespace km7::simtool {
 
 std::string CheckProgramArguments(const std::vector<std::string>& programArgs) {
-    for (std::size_t i = 1; i < programArgs.size(); ++i) {
+    std::size_t fileName = 1;
+    if (programArgs.size() > 1 && (programArgs[1] == "--backup" || programArgs[1] == "--read")) {
+        fileName += 2;
+    }
+    for (std::size_t i = fileName + 1; i < programArgs.size(); ++i) {
         const std::string& arg = programArgs[i];
         if (arg.starts_with("--")) {
             return arg.substr(0, arg.find('=')) + ": options come before the file name";

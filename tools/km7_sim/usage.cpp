@@ -7,9 +7,11 @@ namespace km7::simtool {
 namespace {
 
 constexpr const char kOptions[] =
-    "usage: km7-sim [OPTIONS] <FILENAME> [IDE port] [B]\n"
+    "usage: km7-sim [OPTIONS] [--backup NAME] <FILENAME> [IDE port] [B]\n"
+    "       km7-sim [OPTIONS] --read NAME [IDE port]\n"
     "Runs km7 against a simulated drive. Options come before the file name; from the first\n"
-    "argument that is not an option (or after \"--\") on, the command line is the program's.\n"
+    "argument that is not an option (or after \"--\"), or from the program's own --backup\n"
+    "or --read on, the command line is the program's.\n"
     "  --drive POS[=PRODUCT]  a drive at position 1-4 (repeatable; the first replaces the\n"
     "                         default drive at 1); PRODUCT is its INQUIRY product\n"
     "  --chip ROW|MANU:DEV    the flash chip: a chip-table row, or two hex ID bytes\n"
@@ -30,6 +32,8 @@ constexpr const char kOptions[] =
     "                         (0.1 to 100; default 1)\n"
     "  --help                 this text\n"
     "  --version              the program's version\n"
+    "The program's own options begin its arguments: --backup NAME saves the chip to\n"
+    "NAME.KBN before the update erases anything; --read NAME saves it and writes nothing.\n"
     "Output files are opened before the run; a command line that the program refuses (its\n"
     "usage text, status 1) leaves them as they were. A bad option, an option after the file\n"
     "name or an output file that cannot be written ends with status 2 before anything runs.\n"
