@@ -1,6 +1,7 @@
 #include "tools/km7_image/image_load.hpp"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,12 +12,16 @@
 #include "image/banks.hpp"
 #include "image/read_file.hpp"
 #include "tools/km7_image/errors.hpp"
+#include "tools/km7_image/input_file.hpp"
 #include "tools/km7_image/reader_session.hpp"
 #include "tools/km7_image/text_format.hpp"
 #include "tools/km7_image/text_position.hpp"
+#include "tools/km7_image/window_bytes.hpp"
 
 namespace km7::imagetool {
 namespace {
+
+constexpr std::uint64_t kHexTextLimit = std::uint64_t{1} << 32;
 
 bool IsZero(const IdentityBlock& block) {
     return std::all_of(block.begin(), block.end(), [](BYTE b) { return b == 0; });
@@ -107,8 +112,13 @@ std::string BinaryFailure(const std::string& path, std::size_t window, int errIn
 std::string ExistingPath(const std::string& path) {
     std::string resolved = ResolveFileName(path);
     if (resolved.empty()) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0) {
+            RegularFileSize(path);  // there, but no regular file: says what it is
+        }
         throw ToolError(path + ": cannot open: " + NoFileReason());
     }
+    RegularFileSize(resolved);
     return resolved;
 }
 
@@ -122,6 +132,9 @@ ImageKind DetectKind(const std::string& path) {
         if (strcasecmp(extension, ".KBN") == 0) {
             return ImageKind::kBinary;
         }
+    }
+    if (!IsRegularFile(path)) {
+        return ImageKind::kBinary;  // nothing to look into: reading it is refused
     }
     std::ifstream in(path, std::ios::binary);
     char c;
@@ -146,12 +159,25 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
                         (ResolveFileName(path).empty() ? NoFileReason() : "not a readable file"));
     }
     ResetBinaryReader();
+    const std::string tooMany = path + ": more than " + std::to_string(kMaxImageWindows) +
+                                " windows of 64 KB, which is all the drive's flash addresses "
+                                "cover: not an image of a drive's flash";
+    const std::uint64_t size = RegularFileSize(path);
+    if (!hex && size > kMaxImageWindows * kWindowSize) {
+        throw ToolError(tooMany + " (" + std::to_string(size) + " bytes)");
+    }
+    // The update counts a HEX file's characters in 32 bits: past 4 GiB no offset could be
+    // told, and no image of 16 windows comes near that size.
+    if (hex && size >= kHexTextLimit) {
+        throw ToolError(path + ": " + std::to_string(size) +
+                        " bytes of HEX text, 4 GiB or more: far more than 16 windows of records "
+                        "need; the file is not read");
+    }
 
     for (;;) {
         const std::size_t window = image.windows.size();
-        if (window == kMaxWindows) {
-            throw ToolError(path + ": more than " + std::to_string(kMaxWindows) +
-                            " windows of 64 KB: not an image of a drive's flash");
+        if (window == kMaxImageWindows) {
+            throw ToolError(tooMany + "; the rest of the file is not read");
         }
         // With the block cleared, anything in it afterwards is what this window's search took.
         IdentityBlock carried = TakeInquiry();

@@ -13,9 +13,6 @@ namespace km7::imagetool {
 
 enum class ImageKind { kHex, kBinary };
 
-// More windows than any drive's flash holds: reading stops with an error.
-inline constexpr std::size_t kMaxWindows = 64;
-
 struct ImageWindow {
     std::vector<BYTE> bytes;             // the 65 536 bytes the banks held, 0xFF fill included
     bool searched = false;               // the update searched bank 0 at the end of this window
@@ -31,8 +28,8 @@ struct LoadedImage {
     std::vector<ImageWindow> windows;
 };
 
-// The file that `path` names, matched without regard to case as the update does; ToolError
-// when there is none.
+// The regular file that `path` names, matched without regard to case as the update does;
+// ToolError when there is none, or when it is a FIFO, a device or a directory.
 std::string ExistingPath(const std::string& path);
 // As the update reads it: HEX for a name ending in .HEX, binary for .KBN (any case); for
 // other names by content, HEX when the first character that is no blank or line end is ':'.
@@ -40,7 +37,9 @@ ImageKind DetectKind(const std::string& path);
 const char* KindName(ImageKind kind);
 
 // ToolError naming the file, the window and the record or offset where the image is
-// malformed, with the message the update would end with.
+// malformed, with the message the update would end with; also for more windows than the
+// drive's flash addresses cover, a binary image judged by its size before it is read, a HEX
+// image as soon as it passes that many.
 LoadedImage LoadImage(const std::string& path, ImageKind kind);
 
 }  // namespace km7::imagetool

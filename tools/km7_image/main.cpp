@@ -2,6 +2,7 @@
 // own readers. Exit status 0 done, 1 an image it cannot read, build or write (for info also
 // one the update would refuse), 2 a command line it cannot take.
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <new>
 #include <string>
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
         return kStatusFailed;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "km7-image %s: out of memory\n", name.c_str());
+        return kStatusFailed;
+    } catch (const std::exception& error) {
+        // Whatever the library reports (a file system error): a message, never an abort.
+        std::fprintf(stderr, "km7-image %s: %s\n", name.c_str(), error.what());
         return kStatusFailed;
     }
 }

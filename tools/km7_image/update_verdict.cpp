@@ -12,6 +12,7 @@
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
+#include "tools/km7_image/input_file.hpp"
 #include "tools/km7_image/reader_session.hpp"
 #include "tools/km7_image/text_format.hpp"
 
@@ -104,7 +105,8 @@ UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<
         UpdateVerdict verdict = Refused(fault.errIndex, "");
         verdict.fileRefused = true;
         if (fault.errIndex == ERR_OPEN_INPUT) {
-            verdict.why = "cannot open: " + NoFileReason();
+            const std::string irregular = NotRegularReason(path);
+            verdict.why = "cannot open: " + (irregular.empty() ? NoFileReason() : irregular);
         }
         return verdict;
     }

@@ -11,8 +11,9 @@ namespace km7::imagetool {
 // Flash addresses have 20 bits: an image never needs more windows than this.
 inline constexpr std::size_t kMaxImageWindows = 16;
 
-// One window per started 64 KB; ToolError for an unreadable or empty file, or more than
-// kMaxImageWindows windows of data.
+// One window per started 64 KB; ToolError for an unreadable, empty or irregular file (FIFO,
+// device, directory), or more than kMaxImageWindows windows of data (judged by its size,
+// before reading).
 std::vector<WindowBytes> ReadWindows(const std::string& path);
 // `windows` grown with erased windows to `count`; ToolError where that would drop data.
 void PadWindows(const std::string& path, std::vector<WindowBytes>& windows, std::size_t count);
