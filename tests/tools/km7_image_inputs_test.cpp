@@ -97,3 +97,17 @@ TEST(Km7ImageInputs, AHexImageIsReadNoFurtherThanSixteenWindows) {
 
 }  // namespace
 }  // namespace km7::test
+
+namespace km7::test {
+namespace {
+
+TEST(Km7ImageCommandLine, OptionsTakeTheirValueAfterAnEqualsSignAndComeInAnyOrder) {
+    TestImage image(2, 4);
+    const std::string base = WriteIdentifiedBinary(image, 0x200);
+    ToolRun run = RunImageTool({"info", base + ".KBN", "--chip=10"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("with the chip of row 10"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace km7::test

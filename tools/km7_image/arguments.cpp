@@ -1,5 +1,7 @@
 #include "tools/km7_image/arguments.hpp"
 
+#include <getopt.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -14,42 +16,69 @@ std::string Arguments::Value(const std::string& option, const std::string& fallb
     return found == values.end() ? fallback : found->second;
 }
 
+namespace {
+
+// Values of the long options: an index into the names, above every character getopt returns.
+constexpr int kFirstOption = 256;
+
+// getopt's usual message for what it could not take, from the argument it stopped at.
+std::string GetoptMessage(int result, const std::string& stoppedAt) {
+    const std::string name = stoppedAt.substr(0, stoppedAt.find('='));
+    if (result == ':') {
+        return "option '" + name + "' requires an argument";
+    }
+    if (optopt >= kFirstOption) {
+        return "option '" + name + "' doesn't allow an argument";
+    }
+    if (optopt != 0) {
+        return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+    }
+    return "unrecognized or ambiguous option '" + name + "'";
+}
+
+}  // namespace
+
 Arguments ParseArguments(const std::vector<std::string>& args,
                          const std::set<std::string>& valueOptions,
                          const std::set<std::string>& flagOptions) {
+    std::vector<std::string> names(valueOptions.begin(), valueOptions.end());
+    const std::size_t valueCount = names.size();
+    names.insert(names.end(), flagOptions.begin(), flagOptions.end());
+    std::vector<option> table;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        table.push_back({names[i].c_str() + 2, i < valueCount ? required_argument : no_argument,
+                         nullptr, kFirstOption + static_cast<int>(i)});
+    }
+    table.push_back({nullptr, 0, nullptr, 0});
+
+    std::vector<std::string> strings{"km7-image"};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& text : strings) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(strings.size());
+
+    // Options and plain arguments in any order (getopt moves the plain ones to the end);
+    // ":" tells a missing value apart.
     Arguments parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            parsed.plain.push_back(arg);
-            continue;
+    optind = 0;  // a fresh scan of a new argument vector
+    opterr = 0;
+    for (int id; (id = getopt_long(argc, argv.data(), ":", table.data(), nullptr)) != -1;) {
+        if (id == '?' || id == ':') {
+            throw UsageError(GetoptMessage(id, argv[static_cast<std::size_t>(optind) - 1]));
         }
-        std::string name = arg;
-        std::string value;
-        bool inlineValue = false;
-        if (std::size_t equals = arg.find('='); equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            inlineValue = true;
-        }
-        if (flagOptions.count(name) != 0 && !inlineValue) {
-            if (!parsed.flags.insert(name).second) {
-                throw UsageError(name + " given twice");
-            }
-            continue;
-        }
-        if (valueOptions.count(name) == 0) {
-            throw UsageError("unknown option " + name);
-        }
-        if (!inlineValue) {
-            if (i + 1 == args.size()) {
-                throw UsageError(name + " needs a value");
-            }
-            value = args[++i];
-        }
-        if (!parsed.values.emplace(name, value).second) {
+        const std::size_t index = static_cast<std::size_t>(id - kFirstOption);
+        const std::string& name = names[index];
+        const bool twice = index < valueCount ? !parsed.values.emplace(name, optarg).second
+                                              : !parsed.flags.insert(name).second;
+        if (twice) {
             throw UsageError(name + " given twice");
         }
+    }
+    for (int i = optind; i < argc; ++i) {
+        parsed.plain.emplace_back(argv[static_cast<std::size_t>(i)]);
     }
     return parsed;
 }

@@ -22,7 +22,9 @@ struct Arguments {
     std::string Value(const std::string& option, const std::string& fallback = {}) const;
 };
 
-// Throws UsageError for an unknown option, a missing value or an option given twice.
+// Read with getopt_long: "--at 0x7F00", "--at=0x7F00", an unambiguous beginning of a name,
+// and "--" before plain arguments that start with "-". Throws UsageError with getopt's usual
+// message for an unknown option or a missing value, and for an option given twice.
 Arguments ParseArguments(const std::vector<std::string>& args,
                          const std::set<std::string>& valueOptions,
                          const std::set<std::string>& flagOptions);
