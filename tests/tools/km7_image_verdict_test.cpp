@@ -2,6 +2,7 @@
 // worked out here from the update's flow, is the status km7-sim ends with on the same image
 // and chip, and info's exit status says take (0) or refuse (1).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,17 @@ TestImage DriveImage(int windows) {
     TestImage image(windows, 3);
     image.PlaceIdentity(0x200, Identity{});
     return image;
+}
+
+// A two-window HEX image with one character of its second window's records changed: at
+// `at` characters after the end-of-window record, to `c`, or for '\0' to another digit.
+void WriteHexWith(const std::string& path, std::size_t at, char c) {
+    DriveImage(2).WriteHex(path);
+    std::string text = ReadFileBytes(path);
+    const std::string endOfWindow = ":00000155AA\r\n";
+    char& changed = text[text.find(endOfWindow) + endOfWindow.size() + at];
+    changed = c != '\0' ? c : (changed == '0' ? '1' : '0');
+    WriteFileBytes(path, text);
 }
 
 struct VerdictCase {
@@ -83,6 +95,22 @@ const VerdictCase kCases[] = {
          image.WriteBinary(path);
      },
      "1=7310K"},
+    // The rest of the bad images of the update's own tests, as files on the disk.
+    {"a character that is no hex digit in the last window", "DIGIT.HEX", std::nullopt, 249,
+     "\"input file format mismatched!\" (exit status 249)",
+     [](const std::string& path) { WriteHexWith(path, 20 * 45 + 12, 'G'); }},
+    {"a wrong record checksum in the last window", "SUM.HEX", std::nullopt, 249,
+     "\"input file format mismatched!\" (exit status 249)",
+     [](const std::string& path) { WriteHexWith(path, 9, '\0'); }},
+    {"no file at all", "ABSENT.KBN", std::nullopt, 252,
+     "\"fail to open input file!\" (exit status 252): cannot open: no such file",
+     [](const std::string&) {}},
+    {"a FIFO", "PIPE.KBN", std::nullopt, 252,
+     "(exit status 252): cannot open: a FIFO, not a regular file",
+     [](const std::string& path) { EXPECT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+    {"a directory", "FOLDER.HEX", std::nullopt, 252,
+     "(exit status 252): cannot open: a directory, not a regular file",
+     [](const std::string& path) { std::filesystem::create_directories(path); }},
     {"two files equal ignoring case", "TWICE.KBN", std::nullopt, 252,
      "\"fail to open input file!\" (exit status 252): cannot open: more than one file matches",
      [](const std::string& path) {
