@@ -26,7 +26,9 @@ const char kHelp[] =
     "  make ... IN.bin OUT  a HEX or binary image from raw flash contents and an identity\n"
     "  convert IN OUT       a HEX image as binary or the other way round\n"
     "\n"
-    "km7-image COMMAND --help tells more; km7-image --version prints the version.\n";
+    "Images and raw contents are read from regular files only (a FIFO, a device or a\n"
+    "directory is refused), and never past the 16 windows that the drive's flash addresses\n"
+    "cover. km7-image COMMAND --help tells more; km7-image --version prints the version.\n";
 
 using Command = int (*)(const std::vector<std::string>&);
 
