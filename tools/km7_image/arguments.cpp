@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/arg_vector.hpp"
 #include "tools/km7_image/errors.hpp"
 #include "tools/km7_image/window_bytes.hpp"
 
@@ -53,21 +54,17 @@ Arguments ParseArguments(const std::vector<std::string>& args,
 
     std::vector<std::string> strings{"km7-image"};
     strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& text : strings) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(strings.size());
+    ArgVector argv(std::move(strings));
+    const int argc = argv.Count();
 
     // Options and plain arguments in any order (getopt moves the plain ones to the end);
     // ":" tells a missing value apart.
     Arguments parsed;
     optind = 0;  // a fresh scan of a new argument vector
     opterr = 0;
-    for (int id; (id = getopt_long(argc, argv.data(), ":", table.data(), nullptr)) != -1;) {
+    for (int id; (id = getopt_long(argc, argv.Data(), ":", table.data(), nullptr)) != -1;) {
         if (id == '?' || id == ':') {
-            throw UsageError(GetoptMessage(id, argv[static_cast<std::size_t>(optind) - 1]));
+            throw UsageError(GetoptMessage(id, argv.Data()[optind - 1]));
         }
         const std::size_t index = static_cast<std::size_t>(id - kFirstOption);
         const std::string& name = names[index];
@@ -78,7 +75,7 @@ Arguments ParseArguments(const std::vector<std::string>& args,
         }
     }
     for (int i = optind; i < argc; ++i) {
-        parsed.plain.emplace_back(argv[static_cast<std::size_t>(i)]);
+        parsed.plain.emplace_back(argv.Data()[i]);
     }
     return parsed;
 }

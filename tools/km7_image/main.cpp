@@ -27,8 +27,8 @@ const char kHelp[] =
     "  convert IN OUT       a HEX image as binary or the other way round\n"
     "\n"
     "Images and raw contents are read from regular files only (a FIFO, a device or a\n"
-    "directory is refused), and never past the 16 windows that the drive's flash addresses\n"
-    "cover. km7-image COMMAND --help tells more; km7-image --version prints the version.\n";
+    "directory is refused), never past the 16 windows that flash addresses cover.\n"
+    "km7-image COMMAND --help tells more; km7-image --version prints the version.\n";
 
 using Command = int (*)(const std::vector<std::string>&);
 

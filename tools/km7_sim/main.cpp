@@ -7,6 +7,7 @@
 
 #include "drive/guard_word.hpp"
 #include "driver/command_line.hpp"
+#include "platform/arg_vector.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
 #include "platform/keyboard.hpp"
@@ -121,10 +122,6 @@ int main(int argc, char** argv) {
     km7::InstallKeySource(&keys);
     km7::AddExitAction([](int status) { outputs.Finish(status, sim); });
 
-    std::vector<char*> programArgv;
-    for (std::string& arg : options.programArgs) {
-        programArgv.push_back(arg.data());
-    }
-    programArgv.push_back(nullptr);
-    km7::main(static_cast<int>(options.programArgs.size()), programArgv.data());
+    static km7::ArgVector programArgv(options.programArgs);
+    km7::main(programArgv.Count(), programArgv.Data());
 }

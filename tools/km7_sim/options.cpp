@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "drive/guard_word.hpp"
+#include "platform/arg_vector.hpp"
 
 namespace km7::simtool {
 namespace {
@@ -246,23 +247,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
 
     std::vector<std::string> strings{"km7-sim"};
     strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& text : strings) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(strings.size());
+    ArgVector argv(strings);  // a copy: the program takes its part of `strings`
+    const int argc = argv.Count();
 
     // "+": stop at the first program argument; ":": a missing value is told apart.
     optind = 0;  // a fresh scan of a new argument vector
     opterr = 0;
     for (;;) {
-        const int id = getopt_long(argc, argv.data(), "+:", kLongOptions, nullptr);
+        const int id = getopt_long(argc, argv.Data(), "+:", kLongOptions, nullptr);
         if (id == -1) {
             break;
         }
         if (id == '?' || id == ':') {
-            *error = GetoptMessage(id, argv[optind - 1]) + " (see --help)";
+            *error = GetoptMessage(id, argv.Data()[optind - 1]) + " (see --help)";
             return std::nullopt;
         }
         const std::string value = optarg != nullptr ? optarg : "";
