@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "driver/globals.hpp"
 #include "image/banks.hpp"
@@ -20,9 +21,16 @@ namespace {
 // all it does, and an input of many end-of-window records stops here.
 constexpr int kWindowLimit = 4;
 
+// In a folder of its own: the reader looks through the image's folder for names that match
+// ignoring case, and a crowded /tmp would make every run pay for it.
 const std::string& InputPath() {
-    static const std::string path =
-        "/tmp/km7-fuzz-" + std::to_string(static_cast<long>(getpid())) + ".img";
+    static const std::string path = [] {
+        const std::filesystem::path directory =
+            std::filesystem::temp_directory_path() /
+            ("km7-fuzz-" + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(directory);
+        return (directory / "image").string();
+    }();
     return path;
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace km7::test {
 
@@ -75,8 +77,31 @@ WORD TestImage::Checksum() const {
 
 namespace {
 
-// Taken once, in the test process itself: the children it forks see the same paths.
-const std::string kProcessTag = "km7_" + std::to_string(getpid()) + "_";
+// One folder for every file of this test process, removed when the process ends. The process
+// in the name: the same test may run at the same time in another build tree on this machine,
+// and must not share, or remove, this one's files. A child the process forks sees the same
+// folder and leaves it to its parent.
+class ProcessDirectory {
+public:
+    ProcessDirectory()
+        : owner_(getpid()), path_(::testing::TempDir() + "km7_" + std::to_string(owner_) + "/") {
+        std::filesystem::create_directories(path_);
+    }
+    ~ProcessDirectory() {
+        if (getpid() == owner_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    pid_t owner_;
+    std::string path_;
+};
+
+// Made in the test process itself, before any child is forked.
+const ProcessDirectory kProcessDirectory;
 
 }  // namespace
 
@@ -89,9 +114,7 @@ std::string TempPath(const std::string& name) {
             c = '_';
         }
     }
-    // The process in the name: the same test may run at the same time in another build tree
-    // on this machine, and must not share, or remove, this one's files.
-    return ::testing::TempDir() + kProcessTag + test + "_" + name;
+    return kProcessDirectory.Path() + test + "_" + name;
 }
 
 std::string WriteIdentifiedBinary(TestImage& image, std::size_t identityAt,
