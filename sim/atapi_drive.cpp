@@ -81,9 +81,16 @@ BYTE AtapiDrive::ReadAfterBusy(int reg) {
     return Read(reg);
 }
 
-void AtapiDrive::WriteAfterBusy(int reg, BYTE value, bool selected) {
+void AtapiDrive::WriteAfterBusy(int reg, BYTE value) {
     Finish(then_);
-    Write(reg, value, selected);
+    Write(reg, value);
+}
+
+void AtapiDrive::Latch(int reg, BYTE value) {
+    Update();
+    if (reg != kCommand) {
+        registers_[reg] = value;
+    }
 }
 
 WORD AtapiDrive::ReadData() {

@@ -32,8 +32,7 @@ inline constexpr std::uint64_t kFlashEntryMicros = 20;
 
 inline constexpr std::size_t kInquiryLength = 56;
 
-// A drive to a cache line at least: its register state sits in one.
-class alignas(64) AtapiDrive {
+class AtapiDrive {
 public:
     AtapiDrive(SimContext& context, const DriveConfig& config, WORD guardWord, FlashChip& chip);
 
@@ -66,31 +65,33 @@ public:
                 return registers_[kDriveHead];
         }
     }
-    // Both drives of a channel latch every register write; only the selected one acts.
-    void Write(int reg, BYTE value, bool selected) {
+    // A register write to the selected drive, which acts on it.
+    void Write(int reg, BYTE value) {
         if (BusyTimeOver()) [[unlikely]] {
-            WriteAfterBusy(reg, value, selected);
+            WriteAfterBusy(reg, value);
             return;
         }
         if (reg == kCommand) [[unlikely]] {
-            if (selected && flashMode_) {
+            if (flashMode_) {
                 FlashModeCommand(value);
-            } else if (selected) {
+            } else {
                 Command(value);
             }
             return;
         }
         registers_[reg] = value;  // in flash mode the features register holds A19-A17
         if (reg == kSectorCount) {
-            if (selected && flashMode_) {
+            if (flashMode_) {
                 decoder_.Code(value);
-            } else if (selected && value != kLeaveSectorCount && IsFlashStepCode(value & 0x7F)) {
+            } else if (value != kLeaveSectorCount && IsFlashStepCode(value & 0x7F)) {
                 ReportStepInNormalOperation(value);
             }
-        } else if (reg == kSectorNumber && selected && flashMode_) {
+        } else if (reg == kSectorNumber && flashMode_) {
             decoder_.DataWritten();
         }
     }
+    // A register write while the other drive of the channel is selected: latched, not acted on.
+    void Latch(int reg, BYTE value);
     WORD ReadData();
     void WriteData(WORD value);
     // After a fetch code was written: tells the observer of a read of the chip's data.
@@ -144,7 +145,7 @@ private:
     }
     // A register cycle that comes once the busy time has run out: it ends first.
     [[gnu::noinline]] BYTE ReadAfterBusy(int reg);
-    [[gnu::noinline]] void WriteAfterBusy(int reg, BYTE value, bool selected);
+    [[gnu::noinline]] void WriteAfterBusy(int reg, BYTE value);
     void BusyFor(std::uint64_t micros, Then then);
     void Finish(Then then);
     void Complete(BYTE status, BYTE error);
@@ -167,7 +168,7 @@ private:
         }
     }
 
-    // What every register cycle looks at comes first, in one cache line.
+    // What every register cycle looks at comes first.
     SimContext& context_;
     Phase phase_ = Phase::kIdle;
     bool flashMode_ = false;

@@ -8,26 +8,10 @@ constexpr BYTE kSoftwareReset = 0x04;
 }  // namespace
 
 IdeChannel::IdeChannel(SimContext& context, BYTE floatingBus, int firstPosition)
-    : context_(context), floatingBus_(floatingBus), firstPosition_(firstPosition) {
-    Reselect();
-}
+    : context_(context), floatingBus_(floatingBus), firstPosition_(firstPosition) {}
 
-void IdeChannel::WriteControl(int reg, BYTE value) {
-    if (reg == kAltStatus) {
-        WriteDeviceControl(value);
-        return;
-    }
-    if (reg == kDriveHead) {
-        selected_ = (value & 0x10) != 0 ? 1 : 0;
-        Reselect();
-    }
-    if (soleDrive_ == nullptr) {
-        WriteEach(reg, value);
-        return;
-    }
-    if (reg != kCommand || !StrikeBusy(selected_)) {
-        soleDrive_->Write(reg, value, true);
-    }
+void IdeChannel::Attach(int slot, AtapiDrive* drive) {
+    drives_[static_cast<std::size_t>(slot)] = drive;
 }
 
 void IdeChannel::WriteDeviceControl(BYTE value) {
@@ -35,17 +19,6 @@ void IdeChannel::WriteDeviceControl(BYTE value) {
     // nothing this drive model answers.
     if ((value & kSoftwareReset) != 0) {
         context_.Violate("software reset through the device control register");
-    }
-}
-
-void IdeChannel::WriteEach(int reg, BYTE value) {
-    for (int slot = 0; slot < 2; ++slot) {
-        if (AtapiDrive* drive = drives_[static_cast<std::size_t>(slot)]) {
-            const bool selected = slot == selected_;
-            if (reg != kCommand || !selected || !StrikeBusy(slot)) {
-                drive->Write(reg, value, selected);
-            }
-        }
     }
 }
 

@@ -9,66 +9,73 @@
 
 namespace km7::sim {
 
-// A channel to a cache line of its own: the register path of one touches one line.
-class alignas(64) IdeChannel {
+class IdeChannel {
 public:
     IdeChannel(SimContext& context, BYTE floatingBus, int firstPosition);
 
     // `slot` 0 master, 1 slave.
-    void Attach(int slot, AtapiDrive* drive) {
-        drives_[static_cast<std::size_t>(slot)] = drive;
-        Reselect();
-    }
+    void Attach(int slot, AtapiDrive* drive);
 
-    // The register path, inline: every port cycle but the data words passes here.
-    BYTE Read(int reg) {
-        const bool status = reg == kCommand || reg == kAltStatus;
-        if (status && selectedHeldBusy_) [[unlikely]] {
-            StrikeBusy(selected_);
-            return 0xFF;
-        }
-        return selectedDrive_ != nullptr ? selectedDrive_->Read(reg) : floatingBus_;
-    }
-    void Write(int reg, BYTE value) {
-        // Registers that select nothing and start nothing, on a channel with one drive: most
-        // of the writes of an update.
-        if (reg <= kCylinderHigh && soleDrive_ != nullptr) [[likely]] {
-            soleDrive_->Write(reg, value, true);
-            return;
-        }
-        WriteControl(reg, value);
-    }
+    // The register cycles; `reg` is a TaskRegister other than kData.
+    BYTE Read(int reg);
+    void Write(int reg, BYTE value);
     WORD ReadData();
     void WriteData(WORD value);
-    AtapiDrive* Selected() const { return selectedDrive_; }
+    AtapiDrive* Selected() const { return drives_[static_cast<std::size_t>(selected_)]; }
 
 private:
-    // Any other register write: drive/head, command, device control, or a channel without a
-    // sole drive.
-    [[gnu::noinline]] void WriteControl(int reg, BYTE value);
     void WriteDeviceControl(BYTE value);
-    // A register write on a channel without a sole drive: every drive there latches it, the
-    // selected one acts.
-    [[gnu::noinline]] void WriteEach(int reg, BYTE value);
-    // Finds the selected drive, and whether it is alone on the channel.
-    void Reselect() {
-        selectedDrive_ = drives_[static_cast<std::size_t>(selected_)];
-        selectedHeldBusy_ = context_.faults.HoldsBusy(firstPosition_ + selected_);
-        soleDrive_ =
-            drives_[static_cast<std::size_t>(selected_ ^ 1)] == nullptr ? selectedDrive_ : nullptr;
-    }
-    // A drive that stays busy takes no command.
-    bool StrikeBusy(int slot) { return context_.faults.StrikeBusy(firstPosition_ + slot); }
+    // The busy fault, applied here alone: a slot it holds reads 0xFF as its status and takes
+    // no command. Whether it takes this status read or command write of the selected slot;
+    // each one it takes counts as a hit.
+    bool HeldBusy(int reg);
 
     SimContext& context_;
     const BYTE floatingBus_;
     const int firstPosition_;  // position number of the master slot
     std::array<AtapiDrive*, 2> drives_{};
     int selected_ = 0;
-    AtapiDrive* selectedDrive_ = nullptr;
-    bool selectedHeldBusy_ = false;  // the busy fault holds the selected slot
-    // The selected drive when the other slot is empty: the register writes go to it alone.
-    AtapiDrive* soleDrive_ = nullptr;
 };
+
+// Inline, since every port cycle but the data words passes here: out of line, the 512 KB
+// update takes a quarter longer.
+inline BYTE IdeChannel::Read(int reg) {
+    if (HeldBusy(reg)) [[unlikely]] {
+        return 0xFF;
+    }
+    AtapiDrive* drive = Selected();
+    return drive != nullptr ? drive->Read(reg) : floatingBus_;
+}
+
+inline void IdeChannel::Write(int reg, BYTE value) {
+    switch (reg) {
+        case kAltStatus:
+            WriteDeviceControl(value);
+            return;
+        case kDriveHead:
+            selected_ = (value & 0x10) != 0 ? 1 : 0;
+            break;
+        default:
+            break;
+    }
+    // Both drives of a channel latch every register write; only the selected one acts.
+    for (int slot = 0; slot < 2; ++slot) {
+        AtapiDrive* drive = drives_[static_cast<std::size_t>(slot)];
+        if (drive == nullptr) {
+            continue;
+        }
+        if (slot != selected_) {
+            drive->Latch(reg, value);
+        } else if (!HeldBusy(reg)) {
+            drive->Write(reg, value);
+        }
+    }
+}
+
+inline bool IdeChannel::HeldBusy(int reg) {
+    // A write never reaches here with kAltStatus: that port takes device control.
+    return (reg == kCommand || reg == kAltStatus) &&
+           context_.faults.StrikeBusy(firstPosition_ + selected_);
+}
 
 }  // namespace km7::sim

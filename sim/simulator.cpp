@@ -9,43 +9,34 @@
 namespace km7::sim {
 namespace {
 
-// What a port reaches, for cycles of one width: the channel in bit 4, the register below it;
-// kNoTarget where no register of that width answers. Ports above the table reach nothing.
-// Byte cycles go by the state's routes, made from this table.
-constexpr BYTE kNoTarget = 0xFF;
 // The control code that ends a read or poll step in flash mode: the chip's byte is latched.
 constexpr BYTE kFetchCode = 0x08;
-using PortTable = std::array<BYTE, kRoutedPorts>;
 
-constexpr PortTable MakePortTable(bool word) {
-    PortTable table{};
-    table.fill(kNoTarget);
-    for (BYTE channel = 0; channel < 2; ++channel) {
-        const WORD base = channel == 0 ? 0x1F0 : 0x170;
-        const BYTE tag = static_cast<BYTE>(channel << 4);
-        if (word) {
-            table[base] = static_cast<BYTE>(tag | kData);
-            continue;
+// Where a port leads: its channel (0 primary, 1 secondary) and register, kAltStatus for the
+// port 0x206 above the channel's base; no channel for a port on neither IDE channel.
+struct PortTarget {
+    int channel = -1;
+    int reg = 0;
+};
+
+constexpr PortTarget Route(WORD port) {
+    constexpr std::array<WORD, 2> kBases{0x1F0, 0x170};
+    for (int channel = 0; channel < 2; ++channel) {
+        const WORD base = kBases[static_cast<std::size_t>(channel)];
+        if ((port & ~WORD{7}) == base) {
+            return {channel, port & 7};
         }
-        for (int reg = kData + 1; reg <= kCommand; ++reg) {
-            table[base + reg] = static_cast<BYTE>(tag | reg);
+        if (port == base + 0x206) {
+            return {channel, kAltStatus};
         }
-        table[base + 0x206] = static_cast<BYTE>(tag | kAltStatus);
     }
-    return table;
-}
-
-constexpr PortTable kByteTargets = MakePortTable(false);
-constexpr PortTable kWordTargets = MakePortTable(true);
-
-BYTE Target(const PortTable& table, WORD port) {
-    return port < kRoutedPorts ? table[port] : kNoTarget;
+    return {};
 }
 
 // A cycle that reaches no register of its width.
 [[gnu::cold, gnu::noinline]] void BadCycle(SimContext& context, const char* cycle, WORD port,
                                            bool word) {
-    const bool onChannel = Target(word ? kByteTargets : kWordTargets, port) != kNoTarget;
+    const bool onChannel = Route(port).channel >= 0;
     const char* why = !onChannel ? "on neither IDE channel"
                       : word     ? "which is no data register"
                                  : "the 16-bit data register";
@@ -73,11 +64,6 @@ Simulator::State::State(SimConfig simConfig)
         if (context.faults.Configured(FaultKind::kInFlashMode) && !driveConfig.ataDisk) {
             drive->StartInFlashMode();
             context.faults.Hit(FaultKind::kInFlashMode);
-        }
-    }
-    for (std::size_t port = 0; port < kRoutedPorts; ++port) {
-        if (const BYTE target = kByteTargets[port]; target != kNoTarget) {
-            byteRoutes[port] = {&channels[target >> 4], target & 0x0F};
         }
     }
     if (config.recordTrace) {
@@ -127,41 +113,41 @@ Simulator::~Simulator() {
 // common cycle needs no stack frame) and once with it.
 inline BYTE Simulator::State::ReadByte(WORD port) {
     BeginCycle();
-    if (port >= kRoutedPorts || byteRoutes[port].channel == nullptr) [[unlikely]] {
+    const PortTarget target = Route(port);
+    if (target.channel < 0 || target.reg == kData) [[unlikely]] {
         return BadRead(port);
     }
-    const ByteRoute& route = byteRoutes[port];
-    return route.channel->Read(route.reg);
+    return channels[static_cast<std::size_t>(target.channel)].Read(target.reg);
 }
 
 inline void Simulator::State::WriteByte(WORD port, BYTE value) {
     BeginCycle();
-    if (port >= kRoutedPorts || byteRoutes[port].channel == nullptr) [[unlikely]] {
+    const PortTarget target = Route(port);
+    if (target.channel < 0 || target.reg == kData) [[unlikely]] {
         BadCycle(context, "8-bit write", port, false);
         return;
     }
-    const ByteRoute& route = byteRoutes[port];
-    route.channel->Write(route.reg, value);
+    channels[static_cast<std::size_t>(target.channel)].Write(target.reg, value);
 }
 
 inline WORD Simulator::State::ReadWord(WORD port) {
     BeginCycle();
-    const BYTE target = Target(kWordTargets, port);
-    if (target == kNoTarget) [[unlikely]] {
+    const PortTarget target = Route(port);
+    if (target.channel < 0 || target.reg != kData) [[unlikely]] {
         BadCycle(context, "16-bit read", port, true);
         return static_cast<WORD>(config.floatingBus | (config.floatingBus << 8));
     }
-    return channels[target >> 4].ReadData();
+    return channels[static_cast<std::size_t>(target.channel)].ReadData();
 }
 
 inline void Simulator::State::WriteWord(WORD port, WORD value) {
     BeginCycle();
-    const BYTE target = Target(kWordTargets, port);
-    if (target == kNoTarget) [[unlikely]] {
+    const PortTarget target = Route(port);
+    if (target.channel < 0 || target.reg != kData) [[unlikely]] {
         BadCycle(context, "16-bit write", port, true);
         return;
     }
-    channels[target >> 4].WriteData(value);
+    channels[static_cast<std::size_t>(target.channel)].WriteData(value);
 }
 
 inline void Simulator::State::BeginCycle() {
@@ -188,16 +174,16 @@ void Simulator::State::Observe(const TraceEvent& event) {
     if (config.observer == nullptr || event.kind != TraceKind::kWrite8) {
         return;
     }
-    const BYTE target = Target(kByteTargets, event.port);
-    if (target == kNoTarget) {
+    const PortTarget target = Route(event.port);
+    if (target.channel < 0) {
         return;
     }
-    IdeChannel& channel = channels[target >> 4];
-    if ((target & 0x0F) == kFeatures) {
-        config.observer->FeaturesWritten(target >> 4);
-    } else if ((target & 0x0F) == kSectorCount && (event.value & 0x7F) == kFetchCode &&
-               channel.Selected() != nullptr) {
-        channel.Selected()->ObserveFetch();
+    AtapiDrive* selected = channels[static_cast<std::size_t>(target.channel)].Selected();
+    if (target.reg == kFeatures) {
+        config.observer->FeaturesWritten(target.channel);
+    } else if (target.reg == kSectorCount && (event.value & 0x7F) == kFetchCode &&
+               selected != nullptr) {
+        selected->ObserveFetch();
     }
 }
 

@@ -13,12 +13,9 @@
 
 namespace km7::sim {
 
-// The IDE ports all lie below this one.
-inline constexpr std::size_t kRoutedPorts = 0x400;
-
 struct Simulator::State {
     explicit State(SimConfig simConfig);
-    // The routes point into the state itself.
+    // The parts hold references into the state itself.
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
@@ -50,13 +47,6 @@ struct Simulator::State {
     std::vector<std::unique_ptr<AtapiDrive>> drives;
     std::array<AtapiDrive*, 5> byPosition{};
     std::array<IdeChannel, 2> channels;  // primary, secondary
-    // Where a byte cycle to each port goes: its channel and register; no channel where no
-    // byte register answers.
-    struct ByteRoute {
-        IdeChannel* channel = nullptr;
-        int reg = 0;
-    };
-    std::array<ByteRoute, kRoutedPorts> byteRoutes{};
     // The trace in memory, unless the configuration gives a sink.
     struct MemoryTrace final : TraceSink {
         void Record(const TraceEvent& event) override { events.push_back(event); }
