@@ -72,18 +72,6 @@ inline constexpr auto kClassTransitions = [] {
     return table;
 }();
 
-// The same for each step and each code (bit 7 cleared): one look-up a code.
-inline constexpr std::size_t kCodeCount = 0x80;
-inline constexpr auto kTransitions = [] {
-    std::array<BYTE, kFlashStepCount * kCodeCount> table{};
-    for (std::size_t step = 0; step < kFlashStepCount; ++step) {
-        for (std::size_t code = 0; code < kCodeCount; ++code) {
-            table[step * kCodeCount + code] = kClassTransitions[step][kCodeClasses[code]];
-        }
-    }
-    return table;
-}();
-
 }  // namespace flash_steps
 
 class FlashModeDecoder {
@@ -109,7 +97,8 @@ public:
             return;
         }
         Remember(value);
-        const BYTE transition = kTransitions[static_cast<std::size_t>(step_) * kCodeCount + code];
+        const BYTE transition =
+            kClassTransitions[static_cast<std::size_t>(step_)][kCodeClasses[code]];
         step_ = static_cast<FlashStep>(transition & kStepMask);
         if ((transition & ~kStepMask) != 0) {
             CompleteStep(transition, value);
