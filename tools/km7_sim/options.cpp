@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "drive/guard_word.hpp"
 #include "platform/arg_vector.hpp"
+#include "sim/chip_catalog.hpp"
 
 namespace km7::simtool {
 namespace {
@@ -99,8 +101,9 @@ bool ParseChip(const std::string& value, sim::ChipConfig* chip, std::string* why
     std::size_t colon = value.find(':');
     if (colon == std::string::npos) {
         long row = 0;
-        if (!ParseNumber(value, 10, 0, 65, &row)) {
-            *why = "a chip-table row is 0 to 65 (--chip list shows them)";
+        if (!ParseNumber(value, 10, 0, sim::kChipRowCount - 1, &row)) {
+            *why = "a chip-table row is 0 to " + std::to_string(sim::kChipRowCount - 1) +
+                   " (--chip list shows them)";
             return false;
         }
         chip->row = static_cast<int>(row);
