@@ -53,6 +53,12 @@ constexpr BYTE kPacketSignatureLow = 0x14, kPacketSignatureHigh = 0xEB;
 // so this is also what the image's product holds at that moment.
 constexpr BYTE kDriveModel[17] = KM7_DRIVE_PRODUCT;
 
+}  // namespace
+
+const BYTE* const _ppbAcceptedModels[kAcceptedModels] = {kDriveModel, zelecg, zelmodel};
+
+namespace {
+
 const char* Text(const BYTE* pbString) { return reinterpret_cast<const char*>(pbString); }
 
 // Letter case aside, the whole product string must match, trailing blanks included.
@@ -69,8 +75,12 @@ BYTE fgSameModel(const BYTE* pbModel, const BYTE* pbAccepted) {
 }
 
 BYTE fgModelAccepted() {
-    return fgSameModel(preimodel, kDriveModel) || fgSameModel(preimodel, zelecg) ||
-           fgSameModel(preimodel, zelmodel);
+    for (const BYTE* pbAccepted : _ppbAcceptedModels) {
+        if (fgSameModel(preimodel, pbAccepted)) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // A drive at the forced position that names a model not accepted ends the program here: it

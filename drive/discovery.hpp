@@ -8,6 +8,11 @@ namespace km7 {
 extern const BYTE zelmodel[17];  // "TRX-7310K       "
 extern const BYTE zelecg[17];    // "7310K           "
 
+// The products of the drives discovery accepts, letter case aside: the one the program is made
+// for, zelecg and zelmodel.
+inline constexpr int kAcceptedModels = 3;
+extern const BYTE* const _ppbAcceptedModels[kAcceptedModels];
+
 // 1 the drive is in flash mode; -1 it still reads 0x70 after the leave command; -2 the last
 // scanned position answered with a model not accepted, a forced position holds no drive (no
 // INQUIRY answer, no flash-mode status, no packet signature after its reset), or flash mode

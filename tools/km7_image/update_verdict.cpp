@@ -10,7 +10,6 @@
 #include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "image/banks.hpp"
-#include "image/identity.hpp"
 #include "image/image_check.hpp"
 #include "tools/km7_image/input_file.hpp"
 #include "tools/km7_image/reader_session.hpp"
@@ -23,15 +22,10 @@ UpdateVerdict Refused(int errIndex, std::string why) {
     return {false, false, ErrorStatus(errIndex), _ppcErrMsg[errIndex], std::move(why)};
 }
 
-// Identification takes the first row that answers the row's IDs (row 24 answers as row 5).
+// Identification takes the earlier row that answers the same IDs in the row's place.
 int IdentifiedRow(int row) {
-    for (int candidate = 0; candidate < kChipRows; ++candidate) {
-        if (_rManuInfo[candidate].bManuId == _rManuInfo[row].bManuId &&
-            _rManuInfo[candidate].bDevId == _rManuInfo[row].bDevId) {
-            return candidate;
-        }
-    }
-    return row;
+    const BYTE bSameIdsAs = _rChipTraits[row].bSameIdsAs;
+    return bSameIdsAs != kUnknownChipRow ? bSameIdsAs : row;
 }
 
 // The product the write compares for window `window`, as the NUL-terminated string it uses.
@@ -43,8 +37,7 @@ std::string ComparedModel(int window) {
 
 // The product of a drive that discovery accepts and whose comparison every window passes.
 std::optional<std::string> AcceptedDrive() {
-    const BYTE* const accepted[] = {imodel, zelmodel, zelecg};
-    for (const BYTE* product : accepted) {
+    for (const BYTE* product : _ppbAcceptedModels) {
         const char* name = reinterpret_cast<const char*>(product);
         bool every = true;
         for (int window = 0; window < _bChkWindows; ++window) {
