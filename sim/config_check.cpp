@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "sim/chip_catalog.hpp"
@@ -8,70 +9,69 @@
 namespace km7::sim {
 namespace {
 
-std::string CheckIdentityField(int position, std::string_view field, const std::string& text,
-                               std::size_t length) {
+void CheckIdentityField(int position, std::string_view field, const std::string& text,
+                        std::size_t length) {
     const std::string where = "--drive " + std::to_string(position) + ": " + std::string(field);
     if (text.size() > length) {
-        return where + " \"" + text + "\" is longer than " + std::to_string(length) + " characters";
+        throw std::invalid_argument(where + " \"" + text + "\" is longer than " +
+                                    std::to_string(length) + " characters");
     }
     const bool printable =
         std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-    return printable ? "" : where + " holds a character that is not printable ASCII";
+    if (!printable) {
+        throw std::invalid_argument(where + " holds a character that is not printable ASCII");
+    }
 }
 
-std::string CheckDrives(const std::vector<DriveConfig>& drives) {
+void CheckDrives(const std::vector<DriveConfig>& drives) {
     std::array<bool, 5> taken{};
     for (const DriveConfig& drive : drives) {
         if (drive.position < 1 || drive.position > 4) {
-            return "--drive: position " + std::to_string(drive.position) + " is not 1 to 4";
+            throw std::invalid_argument("--drive: position " + std::to_string(drive.position) +
+                                        " is not 1 to 4");
         }
         if (taken[static_cast<std::size_t>(drive.position)]) {
-            return "--drive: two drives at position " + std::to_string(drive.position);
+            throw std::invalid_argument("--drive: two drives at position " +
+                                        std::to_string(drive.position));
         }
         taken[static_cast<std::size_t>(drive.position)] = true;
         const DriveIdentity& id = drive.identity;
-        for (const std::string& problem :
-             {CheckIdentityField(drive.position, "vendor", id.vendor, 8),
-              CheckIdentityField(drive.position, "product", id.product, 16),
-              CheckIdentityField(drive.position, "revision", id.revision, 4),
-              CheckIdentityField(drive.position, "date", id.date, 10)}) {
-            if (!problem.empty()) {
-                return problem;
-            }
-        }
+        CheckIdentityField(drive.position, "vendor", id.vendor, 8);
+        CheckIdentityField(drive.position, "product", id.product, 16);
+        CheckIdentityField(drive.position, "revision", id.revision, 4);
+        CheckIdentityField(drive.position, "date", id.date, 10);
     }
-    return "";
 }
 
-std::string CheckFaults(const std::vector<Fault>& faults) {
+void CheckFaults(const std::vector<Fault>& faults) {
     std::array<bool, kFaultKindCount> given{};
     unsigned busyPositions = 0;
     for (const Fault& fault : faults) {
         const std::string name(FaultName(fault.kind));
         if (fault.kind == FaultKind::kBusy) {
             if (fault.count < 1 || fault.count > 4) {
-                return "--fault busy: the position must be 1 to 4, not " +
-                       std::to_string(fault.count);
+                throw std::invalid_argument("--fault busy: the position must be 1 to 4, not " +
+                                            std::to_string(fault.count));
             }
             if ((busyPositions & (1u << fault.count)) != 0) {
-                return "--fault busy=" + std::to_string(fault.count) + " given twice";
+                throw std::invalid_argument("--fault busy=" + std::to_string(fault.count) +
+                                            " given twice");
             }
             busyPositions |= 1u << fault.count;
             continue;
         }
         if (fault.count < 1) {
-            return "--fault " + name + ": the count must be at least 1, not " +
-                   std::to_string(fault.count);
+            throw std::invalid_argument("--fault " + name + ": the count must be at least 1, not " +
+                                        std::to_string(fault.count));
         }
         if (fault.kind == FaultKind::kInFlashMode && fault.count != 1) {
-            return "--fault in-flash-mode takes no count";
+            throw std::invalid_argument("--fault in-flash-mode takes no count");
         }
         if (given[static_cast<std::size_t>(fault.kind)]) {
-            return "--fault " + name + " given twice";
+            throw std::invalid_argument("--fault " + name + " given twice");
         }
         given[static_cast<std::size_t>(fault.kind)] = true;
     }
-    return "";
 }
 
 }  // namespace
@@ -81,26 +81,24 @@ std::size_t ChipSize(const ChipConfig& chip) {
     return description ? description->size : 0;
 }
 
-std::string CheckConfig(const SimConfig& config) {
-    if (std::string problem = CheckDrives(config.drives); !problem.empty()) {
-        return problem;
-    }
+void CheckConfig(const SimConfig& config) {
+    CheckDrives(config.drives);
     if (!config.chip.ids && (config.chip.row < 0 || config.chip.row >= kChipRowCount)) {
-        return "--chip: row " + std::to_string(config.chip.row) +
-               " is not a row of the chip table (0-" + std::to_string(kChipRowCount - 1) + ")";
+        throw std::invalid_argument("--chip: row " + std::to_string(config.chip.row) +
+                                    " is not a row of the chip table (0-" +
+                                    std::to_string(kChipRowCount - 1) + ")");
     }
     const std::size_t size = ChipSize(config.chip);
     if (!config.flashIn.empty() && config.flashIn.size() != size) {
-        return "--flash-in: the file holds " + std::to_string(config.flashIn.size()) +
-               " bytes, but the chip holds " + std::to_string(size);
+        throw std::invalid_argument("--flash-in: the file holds " +
+                                    std::to_string(config.flashIn.size()) +
+                                    " bytes, but the chip holds " + std::to_string(size));
     }
-    if (std::string problem = CheckFaults(config.faults); !problem.empty()) {
-        return problem;
-    }
+    CheckFaults(config.faults);
     if (config.cycleMicros == 0) {
-        return "cycle time: a port cycle must cost at least 1 virtual microsecond";
+        throw std::invalid_argument(
+            "cycle time: a port cycle must cost at least 1 virtual microsecond");
     }
-    return "";
 }
 
 }  // namespace km7::sim

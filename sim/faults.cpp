@@ -1,5 +1,6 @@
 #include <array>
 #include <charconv>
+#include <stdexcept>
 #include <string>
 
 #include "sim/fault_book.hpp"
@@ -37,13 +38,6 @@ constexpr std::array<FaultHelp, kFaultKindCount> kFaultHelp{{
     {"alloc-fail=N", "the Nth allocation of a 32 KB image bank fails", kAnyChip},
 }};
 
-std::optional<Fault> Refuse(std::string* error, std::string message) {
-    if (error != nullptr) {
-        *error = std::move(message);
-    }
-    return std::nullopt;
-}
-
 std::string KnownNames() {
     std::string names;
     for (std::string_view name : kFaultNames) {
@@ -72,7 +66,7 @@ bool FaultCanStrike(FaultKind kind, bool pageWrite) {
     return true;
 }
 
-std::optional<Fault> ParseFault(std::string_view text, std::string* error) {
+Fault ParseFault(std::string_view text) {
     const std::size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
     int kind = 0;
@@ -80,8 +74,8 @@ std::optional<Fault> ParseFault(std::string_view text, std::string* error) {
         ++kind;
     }
     if (kind == kFaultKindCount) {
-        return Refuse(error,
-                      "unknown fault \"" + std::string(name) + "\" (known: " + KnownNames() + ")");
+        throw std::invalid_argument("unknown fault \"" + std::string(name) +
+                                    "\" (known: " + KnownNames() + ")");
     }
     Fault fault{static_cast<FaultKind>(kind), 1};
     if (equals == std::string_view::npos) {
@@ -89,7 +83,7 @@ std::optional<Fault> ParseFault(std::string_view text, std::string* error) {
     }
     std::string_view number = text.substr(equals + 1);
     if (fault.kind == FaultKind::kInFlashMode) {
-        return Refuse(error, "fault in-flash-mode takes no count");
+        throw std::invalid_argument("fault in-flash-mode takes no count");
     }
     const bool busy = fault.kind == FaultKind::kBusy;
     const std::size_t at = number.find('@');
@@ -99,9 +93,9 @@ std::optional<Fault> ParseFault(std::string_view text, std::string* error) {
         const auto [stop, failure] = std::from_chars(passing.data(), passingEnd, fault.after);
         if (busy || passing.empty() || failure != std::errc{} || stop != passingEnd ||
             fault.after < 0) {
-            return Refuse(error, "fault " + std::string(name) + ": \"@" + std::string(passing) +
-                                     "\" must give how many events pass first" +
-                                     (busy ? " (busy takes none)" : ""));
+            throw std::invalid_argument(
+                "fault " + std::string(name) + ": \"@" + std::string(passing) +
+                "\" must give how many events pass first" + (busy ? " (busy takes none)" : ""));
         }
         number = number.substr(0, at);
     }
@@ -109,10 +103,10 @@ std::optional<Fault> ParseFault(std::string_view text, std::string* error) {
     const auto [stop, failure] = std::from_chars(number.data(), end, fault.count);
     if (number.empty() || failure != std::errc{} || stop != end || fault.count < 1 ||
         (busy && fault.count > 4)) {
-        return Refuse(error, "fault " + std::string(name) +
-                                 (busy ? ": the position must be 1 to 4"
-                                       : ": the count must be a whole number of at least 1") +
-                                 ", not \"" + std::string(number) + "\"");
+        throw std::invalid_argument("fault " + std::string(name) +
+                                    (busy ? ": the position must be 1 to 4"
+                                          : ": the count must be a whole number of at least 1") +
+                                    ", not \"" + std::string(number) + "\"");
     }
     return fault;
 }

@@ -97,9 +97,7 @@ AtapiDrive* Simulator::State::FlashedDrive() {
 }
 
 Simulator::Simulator(SimConfig config) {
-    if (const std::string problem = CheckConfig(config); !problem.empty()) {
-        throw std::invalid_argument(problem);
-    }
+    CheckConfig(config);
     state_ = std::make_unique<State>(std::move(config));
 }
 

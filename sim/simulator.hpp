@@ -2,6 +2,12 @@
 // channels with master and slave slots, the ATAPI drive with its flash mode, the flash chip on
 // the drive's board, faults, and virtual time. It answers the program's port cycles as a port
 // bus; whatever a real drive would not accept is recorded as a protocol violation.
+//
+// Errors: a function that cannot do what it is asked throws, std::invalid_argument for a
+// configuration or text that makes no sense and std::runtime_error for a file it cannot read
+// or write, with a message that names the option or file and the reason; the tools catch it
+// once, in main. Nothing throws once the simulator runs: what the program does wrong on the
+// ports is a protocol violation, recorded, never an exception.
 #pragma once
 
 #include <cstddef>
@@ -73,9 +79,9 @@ struct Fault {
 };
 
 // "erase-fail=3", "program-fail=11@4000" (the 11 byte programs after the first 4000),
-// "toggle-stuck", ... Empty with `error` set when the text names no fault or carries a count
-// that makes no sense (busy takes a position 1-4 and no "@", in-flash-mode no count).
-std::optional<Fault> ParseFault(std::string_view text, std::string* error);
+// "toggle-stuck", ... Throws std::invalid_argument when the text names no fault or carries a
+// count that makes no sense (busy takes a position 1-4 and no "@", in-flash-mode no count).
+Fault ParseFault(std::string_view text);
 std::string_view FaultName(FaultKind kind);
 
 // Which chips a fault can strike: the events it counts happen only on chips written one way.
@@ -104,18 +110,18 @@ struct SimConfig {
     RunObserver* observer = nullptr;
 };
 
-// Why `config` cannot run, in a message that names the option and the reason (a drive
-// position outside 1-4 or taken twice, an identity field too long, a row outside the chip
-// table, flash contents of another size than the chip, a fault given twice, ...); empty when
-// it can. The Simulator refuses such a configuration with std::invalid_argument.
-std::string CheckConfig(const SimConfig& config);
+// Throws std::invalid_argument when `config` cannot run, with a message that names the option
+// and the reason (a drive position outside 1-4 or taken twice, an identity field too long, a
+// row outside the chip table, flash contents of another size than the chip, a fault given
+// twice, ...). The Simulator's constructor checks its configuration so.
+void CheckConfig(const SimConfig& config);
 // The size in bytes of the chip that `chip` builds; 0 for a row outside the chip table.
 std::size_t ChipSize(const ChipConfig& chip);
 
-// Raw flash files: the chip's bytes from address 0, nothing else. Each says what went wrong
-// in `error` (the path and the reason) and returns false on failure.
-bool LoadFlashFile(const std::string& path, std::vector<BYTE>* contents, std::string* error);
-bool SaveFlashFile(const std::string& path, std::span<const BYTE> contents, std::string* error);
+// Raw flash files: the chip's bytes from address 0, nothing else. Each throws
+// std::runtime_error with the path and the reason on failure.
+std::vector<BYTE> LoadFlashFile(const std::string& path);
+void SaveFlashFile(const std::string& path, std::span<const BYTE> contents);
 
 struct Violation {
     std::uint64_t cycle;  // number of the port cycle that broke the protocol, from 1

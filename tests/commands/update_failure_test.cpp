@@ -127,10 +127,7 @@ TEST_P(RetryTest, RestartsTheWholeImageTenTimesAtMost) {
 
     sim::SimConfig config;
     config.chip.row = c.row;
-    std::string why;
-    std::optional<sim::Fault> fault = sim::ParseFault(c.fault, &why);
-    ASSERT_TRUE(fault.has_value()) << why;
-    config.faults.push_back(*fault);
+    config.faults.push_back(sim::ParseFault(c.fault));
     UpdateRun run = Run(config, {base, "b"});
 
     ASSERT_EQ(run.status, std::optional<int>(c.status));

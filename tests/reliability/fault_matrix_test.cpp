@@ -85,12 +85,7 @@ std::vector<BYTE> Expected(const FaultCase& c, const std::vector<BYTE>& old,
 std::vector<sim::Fault> ParsedFaults(const std::vector<std::string>& texts) {
     std::vector<sim::Fault> faults;
     for (const std::string& text : texts) {
-        std::string why;
-        std::optional<sim::Fault> fault = sim::ParseFault(text, &why);
-        EXPECT_TRUE(fault.has_value()) << why;
-        if (fault) {
-            faults.push_back(*fault);
-        }
+        faults.push_back(sim::ParseFault(text));
     }
     return faults;
 }

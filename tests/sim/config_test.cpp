@@ -12,27 +12,33 @@
 namespace km7::sim {
 namespace {
 
+// The message of the exception `attempt` throws; empty when it throws none.
+template <typename Exception, typename Attempt>
+std::string Refusal(Attempt attempt) {
+    try {
+        attempt();
+    } catch (const Exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
 TEST(ParseFault, ReadsEveryFaultByNameWithAndWithoutACount) {
     for (int index = 0; index <= static_cast<int>(FaultKind::kAllocFail); ++index) {
         const auto kind = static_cast<FaultKind>(index);
-        std::string error;
-        const std::optional<Fault> plain = ParseFault(FaultName(kind), &error);
-        ASSERT_TRUE(plain) << FaultName(kind) << ": " << error;
-        EXPECT_EQ(plain->kind, kind);
-        EXPECT_EQ(plain->count, 1);
+        const Fault plain = ParseFault(FaultName(kind));
+        EXPECT_EQ(plain.kind, kind);
+        EXPECT_EQ(plain.count, 1);
     }
-    const std::optional<Fault> counted = ParseFault("erase-fail=3", nullptr);
-    ASSERT_TRUE(counted);
-    EXPECT_EQ(counted->kind, FaultKind::kEraseFail);
-    EXPECT_EQ(counted->count, 3);
-    EXPECT_EQ(counted->after, 0);
-    const std::optional<Fault> later = ParseFault("program-fail=11@4000", nullptr);
-    ASSERT_TRUE(later);
-    EXPECT_EQ(later->count, 11);
-    EXPECT_EQ(later->after, 4000);
-    const std::optional<Fault> busy = ParseFault("busy=4", nullptr);
-    ASSERT_TRUE(busy);
-    EXPECT_EQ(busy->count, 4);
+    const Fault counted = ParseFault("erase-fail=3");
+    EXPECT_EQ(counted.kind, FaultKind::kEraseFail);
+    EXPECT_EQ(counted.count, 3);
+    EXPECT_EQ(counted.after, 0);
+    const Fault later = ParseFault("program-fail=11@4000");
+    EXPECT_EQ(later.count, 11);
+    EXPECT_EQ(later.after, 4000);
+    const Fault busy = ParseFault("busy=4");
+    EXPECT_EQ(busy.count, 4);
 }
 
 TEST(ParseFault, RefusesWhatNamesNoFaultOrNoSensibleCount) {
@@ -54,16 +60,15 @@ TEST(ParseFault, RefusesWhatNamesNoFaultOrNoSensibleCount) {
         {"busy=1@2", "busy takes none"},
     };
     for (const auto& [text, message] : refused) {
-        std::string error;
-        EXPECT_FALSE(ParseFault(text, &error)) << text;
+        const std::string error =
+            Refusal<std::invalid_argument>([text = text] { ParseFault(text); });
+        EXPECT_FALSE(error.empty()) << text;
         EXPECT_NE(error.find(message), std::string::npos) << text << ": " << error;
     }
-    EXPECT_FALSE(ParseFault("nope", nullptr));  // no place for the message: refused all the same
 }
 
 TEST(ParseFault, TheUnknownFaultMessageListsTheKnownOnes) {
-    std::string error;
-    ParseFault("flood", &error);
+    const std::string error = Refusal<std::invalid_argument>([] { ParseFault("flood"); });
     EXPECT_NE(error.find("toggle-stuck"), std::string::npos) << error;
     EXPECT_NE(error.find("alloc-fail"), std::string::npos) << error;
 }
@@ -122,7 +127,8 @@ TEST(CheckConfig, NamesTheOptionAndTheReason) {
     for (const BadConfig& bad : kBadConfigs) {
         SimConfig config;
         bad.spoil(config);
-        const std::string message = CheckConfig(config);
+        const std::string message =
+            Refusal<std::invalid_argument>([&config] { CheckConfig(config); });
         EXPECT_NE(message.find(bad.message), std::string::npos) << bad.name << ": " << message;
         EXPECT_THROW(Simulator{config}, std::invalid_argument) << bad.name;
     }
@@ -130,13 +136,13 @@ TEST(CheckConfig, NamesTheOptionAndTheReason) {
 
 TEST(CheckConfig, AcceptsWhatCanRun) {
     SimConfig config;
-    EXPECT_EQ(CheckConfig(config), "");
+    EXPECT_NO_THROW(CheckConfig(config));
     config.drives = {};  // no drive at all: every position floats
     config.chip.ids = {{0x12, 0x34}};
     config.chip.row = 99;  // IDs given: the row is not used
     config.flashIn.assign(0x80000, 0x00);
     config.faults = {{FaultKind::kBusy, 1}, {FaultKind::kBusy, 2}, {FaultKind::kNoIds, 3}};
-    EXPECT_EQ(CheckConfig(config), "");
+    EXPECT_NO_THROW(CheckConfig(config));
 }
 
 TEST(ChipSize, IsTheRowsSizeOrThatOfAnUnknownChip) {
@@ -175,12 +181,9 @@ TEST_F(FlashFiles, SaveThenLoadGivesTheSameBytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<BYTE>(i * 31);
     }
-    std::string error;
-    ASSERT_TRUE(SaveFlashFile(Path("flash.bin"), bytes, &error)) << error;
+    SaveFlashFile(Path("flash.bin"), bytes);
     EXPECT_EQ(std::filesystem::file_size(Path("flash.bin")), bytes.size());
-    std::vector<BYTE> loaded;
-    ASSERT_TRUE(LoadFlashFile(Path("flash.bin"), &loaded, &error)) << error;
-    EXPECT_EQ(loaded, bytes);
+    EXPECT_EQ(LoadFlashFile(Path("flash.bin")), bytes);
 }
 
 TEST_F(FlashFiles, LoadSaysWhatIsWrongWithTheFile) {
@@ -192,18 +195,18 @@ TEST_F(FlashFiles, LoadSaysWhatIsWrongWithTheFile) {
         {Path("huge.bin"), "larger than any chip"},
     };
     for (const auto& [path, message] : bad) {
-        std::vector<BYTE> loaded{1, 2, 3};
-        std::string error;
-        EXPECT_FALSE(LoadFlashFile(path, &loaded, &error)) << path;
+        const std::string error =
+            Refusal<std::runtime_error>([path = path] { LoadFlashFile(path); });
+        EXPECT_FALSE(error.empty()) << path;
         EXPECT_NE(error.find(message), std::string::npos) << error;
-        EXPECT_EQ(loaded, (std::vector<BYTE>{1, 2, 3})) << path;
     }
 }
 
 TEST_F(FlashFiles, SaveSaysWhenTheFileCannotBeWritten) {
-    std::string error;
     const std::vector<BYTE> bytes(16, 0xFF);
-    EXPECT_FALSE(SaveFlashFile(Path("no-such-dir/flash.bin"), bytes, &error));
+    const std::string error = Refusal<std::runtime_error>(
+        [this, &bytes] { SaveFlashFile(Path("no-such-dir/flash.bin"), bytes); });
+    EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find("no-such-dir/flash.bin"), std::string::npos) << error;
 }
 

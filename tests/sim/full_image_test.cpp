@@ -87,8 +87,7 @@ TEST(FullImage, WrittenByRawCyclesReadsBackEqualAndSavesAsTheFlashOutFile) {
         const std::string path = (std::filesystem::temp_directory_path() /
                                   ("km7-sim-flash-out-" + std::to_string(imageCase.row)))
                                      .string();
-        std::string error;
-        ASSERT_TRUE(SaveFlashFile(path, run.sim.Flash(), &error)) << error;
+        SaveFlashFile(path, run.sim.Flash());
         EXPECT_EQ(FileBytes(path), image) << imageCase.name;
         std::filesystem::remove(path);
         EXPECT_TRUE(run.sim.Violations().empty()) << imageCase.name;

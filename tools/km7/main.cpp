@@ -1,5 +1,7 @@
 // km7: the program on the PC's real IDE ports (x86 Linux, root). Never run it on a machine
 // whose IDE channels hold anything but the drive to update.
+//
+// Errors: none of its own: the program tells its errors on the screen and in its exit status.
 #include <cstdlib>
 
 #include "drive/guard_word.hpp"

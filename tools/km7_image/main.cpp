@@ -1,6 +1,12 @@
 // km7-image: prepares and checks firmware images before they are flashed, with the update's
 // own readers. Exit status 0 done, 1 an image it cannot read, build or write (for info also
 // one the update would refuse), 2 a command line it cannot take.
+//
+// Errors: whatever cannot be done throws, UsageError for a command line it cannot take and
+// ToolError for an image it cannot read, build or write, with a message that names the option
+// or file and the reason; main catches them once and turns them into the exit status. The same
+// style as km7-sim and the simulator (std::invalid_argument, std::runtime_error), with types
+// of its own because its two failures end with different statuses.
 #include <cstdio>
 #include <exception>
 #include <map>

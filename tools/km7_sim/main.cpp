@@ -1,7 +1,14 @@
 // km7-sim: the program against the drive simulator. Its own bad options end with status 2,
 // which the program itself never uses (0, 1 and 240-255 are its own).
+//
+// Errors: whatever cannot be done throws (std::invalid_argument for an option or argument that
+// makes no sense, std::runtime_error for a file that cannot be read or written), with a
+// message that names the option or file and the reason; main catches it once, before the
+// first port cycle, and ends with status 2. From the first cycle on nothing throws: the files
+// are written on the program's way out, which tells its problems on standard error.
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,6 +54,14 @@ int Refuse(const std::string& message) {
     return kBadOption;
 }
 
+std::vector<km7::BYTE> LoadFlashIn(const std::string& path) {
+    try {
+        return km7::sim::LoadFlashFile(path);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("--flash-in: ") + error.what());
+    }
+}
+
 // A fault whose events never happen on the chosen chip would leave the run untouched.
 void WarnOfFaultsThatCannotStrike(const km7::sim::SimConfig& config) {
     const std::optional<km7::sim::ChipDescription> chip = km7::sim::DescribeChip(config.chip);
@@ -68,39 +83,32 @@ int main(int argc, char** argv) {
     // A closed output (km7-sim ... | true) must not turn a finished update into another status.
     km7::IgnoreClosedOutput();
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string error;
-    std::optional<km7::simtool::Options> parsed =
-        km7::simtool::ParseOptions(args, std::getenv(km7::kGuardSetting), &error);
-    if (!parsed) {
-        return Refuse(error);
-    }
-    km7::simtool::Options& options = *parsed;
-    if (options.help) {
-        std::fputs(km7::simtool::UsageText().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("km7-sim %s\n", km7::kVersion);
-        return 0;
-    }
-    if (options.listChips) {
-        std::fputs(km7::simtool::ChipListText().c_str(), stdout);
-        return 0;
-    }
-    if (std::string problem = km7::simtool::CheckProgramArguments(options.programArgs);
-        !problem.empty()) {
-        return Refuse(problem);
-    }
-    if (!options.flashIn.empty() &&
-        !km7::sim::LoadFlashFile(options.flashIn, &options.config.flashIn, &error)) {
-        return Refuse("--flash-in: " + error);
-    }
-    if (std::string problem = km7::sim::CheckConfig(options.config); !problem.empty()) {
-        return Refuse(problem);
-    }
+    km7::simtool::Options options;
     static km7::simtool::RunOutputs outputs;
-    if (!outputs.Open(options, &error)) {
-        return Refuse(error);
+    try {
+        options = km7::simtool::ParseOptions(args, std::getenv(km7::kGuardSetting));
+        if (options.help) {
+            std::fputs(km7::simtool::UsageText().c_str(), stdout);
+            return 0;
+        }
+        if (options.version) {
+            std::printf("km7-sim %s\n", km7::kVersion);
+            return 0;
+        }
+        if (options.listChips) {
+            std::fputs(km7::simtool::ChipListText().c_str(), stdout);
+            return 0;
+        }
+        km7::simtool::CheckProgramArguments(options.programArgs);
+        if (!options.flashIn.empty()) {
+            options.config.flashIn = LoadFlashIn(options.flashIn);
+        }
+        km7::sim::CheckConfig(options.config);
+        outputs.Open(options);
+    } catch (const std::invalid_argument& error) {
+        return Refuse(error.what());
+    } catch (const std::runtime_error& error) {
+        return Refuse(error.what());
     }
     WarnOfFaultsThatCannotStrike(options.config);
     options.config.traceSink = outputs.Trace();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "drive/guard_word.hpp"
@@ -77,47 +78,43 @@ bool ParseHexByte(const std::string& text, BYTE* out) {
     return true;
 }
 
-bool ParseDrive(const std::string& value, sim::DriveConfig* drive, std::string* why) {
+[[noreturn]] void Refuse(const std::string& why) { throw std::invalid_argument(why); }
+
+void ParseDrive(const std::string& value, sim::DriveConfig* drive) {
     std::size_t equals = value.find('=');
     long position = 0;
     if (!ParseNumber(value.substr(0, equals), 10, 1, 4, &position)) {
-        *why = "the position must be 1 to 4";
-        return false;
+        Refuse("the position must be 1 to 4");
     }
     drive->position = static_cast<int>(position);
     if (equals != std::string::npos) {
         std::string product = value.substr(equals + 1);
         if (product.empty() || product.size() > 16) {
-            *why = "the product has 1 to 16 characters";
-            return false;
+            Refuse("the product has 1 to 16 characters");
         }
         product.resize(16, ' ');
         drive->identity.product = product;
     }
-    return true;
 }
 
-bool ParseChip(const std::string& value, sim::ChipConfig* chip, std::string* why) {
+void ParseChip(const std::string& value, sim::ChipConfig* chip) {
     std::size_t colon = value.find(':');
     if (colon == std::string::npos) {
         long row = 0;
         if (!ParseNumber(value, 10, 0, sim::kChipRowCount - 1, &row)) {
-            *why = "a chip-table row is 0 to " + std::to_string(sim::kChipRowCount - 1) +
-                   " (--chip list shows them)";
-            return false;
+            Refuse("a chip-table row is 0 to " + std::to_string(sim::kChipRowCount - 1) +
+                   " (--chip list shows them)");
         }
         chip->row = static_cast<int>(row);
-        return true;
+        return;
     }
     BYTE manu = 0;
     BYTE dev = 0;
     if (!ParseHexByte(value.substr(0, colon), &manu) ||
         !ParseHexByte(value.substr(colon + 1), &dev)) {
-        *why = "MANU:DEV takes two hex bytes, such as BF:D7";
-        return false;
+        Refuse("MANU:DEV takes two hex bytes, such as BF:D7");
     }
     chip->ids = std::make_pair(manu, dev);
-    return true;
 }
 
 bool ParseSpeed(const std::string& value, double* speed) {
@@ -126,81 +123,76 @@ bool ParseSpeed(const std::string& value, double* speed) {
     return end != value.c_str() && *end == '\0' && *speed >= 0.1 && *speed <= 100.0;
 }
 
-// The value of one option into `options`; empty, or why the value makes no sense.
-std::string TakeOption(int id, const std::string& value, bool* firstDrive, bool* guardGiven,
-                       Options* options) {
-    std::string why;
+// The value of one option into `options`; std::invalid_argument with the reason when the
+// value makes no sense.
+void TakeOption(int id, const std::string& value, bool* firstDrive, bool* guardGiven,
+                Options* options) {
     switch (id) {
         case kDrive: {
             sim::DriveConfig drive;
-            if (!ParseDrive(value, &drive, &why)) {
-                return why;
-            }
+            ParseDrive(value, &drive);
             if (*firstDrive) {
                 options->config.drives.clear();
                 *firstDrive = false;
             }
             options->config.drives.push_back(drive);
-            return "";
+            return;
         }
         case kChip:
             if (value == "list") {
                 options->listChips = true;
-                return "";
+                return;
             }
-            return ParseChip(value, &options->config.chip, &why) ? "" : why;
-        case kFault: {
-            std::optional<sim::Fault> fault = sim::ParseFault(value, &why);
-            if (fault) {
-                options->config.faults.push_back(*fault);
-            }
-            return why;
-        }
+            ParseChip(value, &options->config.chip);
+            return;
+        case kFault:
+            options->config.faults.push_back(sim::ParseFault(value));
+            return;
         case kGuard: {
             std::optional<WORD> guard = ParseGuardWord(value.c_str());
             if (!guard) {
-                return "takes a hex word, such as 5A7C";
+                Refuse("takes a hex word, such as 5A7C");
             }
             options->config.guardWord = *guard;
             *guardGiven = true;
-            return "";
+            return;
         }
         case kSpeed: {
             double speed = 0;
             if (!ParseSpeed(value, &speed)) {
-                return "takes a number from 0.1 to 100";
+                Refuse("takes a number from 0.1 to 100");
             }
             options->speed = speed;
-            return "";
+            return;
         }
         case kFlashIn:
             options->flashIn = value;
-            return "";
+            return;
         case kFlashOut:
             options->flashOut = value;
-            return "";
+            return;
         case kTrace:
             options->tracePath = value;
             options->config.recordTrace = true;
-            return "";
+            return;
         case kScreen:
             options->screenPath = value;
-            return "";
+            return;
         case kReport:
             options->reportPath = value;
-            return "";
+            return;
         case kLog:
             options->logPath = value;
-            return "";
+            return;
         case kRealtime:
             options->realtime = true;
-            return "";
+            return;
         case kHelp:
             options->help = true;
-            return "";
+            return;
         default:
             options->version = true;
-            return "";
+            return;
     }
 }
 
@@ -242,8 +234,7 @@ const char* OptionName(int id) {
 
 }  // namespace
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, const char* guardSetting,
-                                    std::string* error) {
+Options ParseOptions(const std::vector<std::string>& args, const char* guardSetting) {
     Options options;
     bool firstDrive = true;
     bool guardGiven = false;
@@ -262,8 +253,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
             break;
         }
         if (id == '?' || id == ':') {
-            *error = GetoptMessage(id, argv.Data()[optind - 1]) + " (see --help)";
-            return std::nullopt;
+            Refuse(GetoptMessage(id, argv.Data()[optind - 1]) + " (see --help)");
         }
         const std::string value = optarg != nullptr ? optarg : "";
         const std::string name = std::string("--") + OptionName(id);
@@ -273,25 +263,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
             break;
         }
         if (optarg != nullptr && value.empty()) {
-            *error = name + ": needs a value";
-            return std::nullopt;
+            Refuse(name + ": needs a value");
         }
-        if (std::string why = TakeOption(id, value, &firstDrive, &guardGiven, &options);
-            !why.empty()) {
-            *error = name + ": " + why;
-            return std::nullopt;
+        try {
+            TakeOption(id, value, &firstDrive, &guardGiven, &options);
+        } catch (const std::invalid_argument& why) {
+            Refuse(name + ": " + why.what());
         }
     }
 
     if (options.speed && !options.realtime) {
-        *error = "--speed: only with --realtime (without it the run takes no real time)";
-        return std::nullopt;
+        Refuse("--speed: only with --realtime (without it the run takes no real time)");
     }
     if (!guardGiven && guardSetting != nullptr) {
         std::optional<WORD> guard = ParseGuardWord(guardSetting);
         if (!guard) {
-            *error = std::string(kGuardSetting) + ": takes a hex word, such as 5A7C";
-            return std::nullopt;
+            Refuse(std::string(kGuardSetting) + ": takes a hex word, such as 5A7C");
         }
         options.config.guardWord = *guard;
     }

@@ -26,12 +26,11 @@ struct Options {
     std::vector<std::string> programArgs{"km7"};
 };
 
-// Empty with `error` set when an option is unknown or its value makes no sense: getopt's own
+// Throws std::invalid_argument when an option is unknown or its value makes no sense: getopt's own
 // message for an option it cannot take ("km7-sim: unrecognized option '--colour'"), else one
 // that names the option ("km7-sim: --chip: ..."). `guardSetting` is the KM7_GUARD setting, if
 // any; --guard wins over it. Parsing stops at the first argument that is not an option, or
 // after "--"; the rest is the program's command line.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, const char* guardSetting,
-                                    std::string* error);
+Options ParseOptions(const std::vector<std::string>& args, const char* guardSetting);
 
 }  // namespace km7::simtool

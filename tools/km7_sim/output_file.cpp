@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 namespace km7::simtool {
 namespace {
@@ -17,7 +18,7 @@ constexpr std::size_t kStreamBuffer = 1 << 20;
 
 OutputFile::~OutputFile() { Close(); }
 
-bool OutputFile::Open(const std::string& option, const std::string& path, std::string* error) {
+void OutputFile::Open(const std::string& option, const std::string& path) {
     option_ = option;
     path_ = path;
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -26,10 +27,8 @@ bool OutputFile::Open(const std::string& option, const std::string& path, std::s
         fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     }
     if (fd_ < 0) {
-        *error = option + ": cannot write " + path + ": " + std::strerror(errno);
-        return false;
+        throw std::runtime_error(option + ": cannot write " + path + ": " + std::strerror(errno));
     }
-    return true;
 }
 
 void OutputFile::Begin() {
@@ -56,9 +55,9 @@ void OutputFile::Write(std::string_view bytes) {
     }
 }
 
-bool OutputFile::Finish(std::string* error) {
+void OutputFile::Finish() {
     if (!IsOpen()) {
-        return true;
+        return;
     }
     Write("");
     if (stream_ != nullptr && std::fflush(stream_) != 0 && writeError_ == 0) {
@@ -66,10 +65,9 @@ bool OutputFile::Finish(std::string* error) {
     }
     Close();
     if (writeError_ != 0) {
-        *error = option_ + ": cannot write " + path_ + ": " + std::strerror(writeError_);
-        return false;
+        throw std::runtime_error(option_ + ": cannot write " + path_ + ": " +
+                                 std::strerror(writeError_));
     }
-    return true;
 }
 
 void OutputFile::Abandon() {

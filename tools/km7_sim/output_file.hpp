@@ -17,15 +17,15 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Creates `path`, or opens it for writing as it stands. False, with `error` naming
-    // `option` and the path, when it cannot be written.
-    bool Open(const std::string& option, const std::string& path, std::string* error);
+    // Creates `path`, or opens it for writing as it stands. Throws std::runtime_error naming
+    // `option` and the path when it cannot be written.
+    void Open(const std::string& option, const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     // The run writes the file from here on: the first write drops its old bytes.
     void Write(std::string_view bytes);
-    // The file is complete: an empty one when nothing was written. False, with `error` set,
+    // The file is complete: an empty one when nothing was written. Throws std::runtime_error
     // when some of it could not be written.
-    bool Finish(std::string* error);
+    void Finish();
     // The run produced nothing for it: a file that Open created is removed, an existing one
     // keeps its bytes.
     void Abandon();

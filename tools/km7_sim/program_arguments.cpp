@@ -1,8 +1,10 @@
 #include "tools/km7_sim/program_arguments.hpp"
 
+#include <stdexcept>
+
 namespace km7::simtool {
 
-std::string CheckProgramArguments(const std::vector<std::string>& programArgs) {
+void CheckProgramArguments(const std::vector<std::string>& programArgs) {
     std::size_t fileName = 1;
     if (programArgs.size() > 1 && (programArgs[1] == "--backup" || programArgs[1] == "--read")) {
         fileName += 2;
@@ -10,10 +12,10 @@ std::string CheckProgramArguments(const std::vector<std::string>& programArgs) {
     for (std::size_t i = fileName + 1; i < programArgs.size(); ++i) {
         const std::string& arg = programArgs[i];
         if (arg.starts_with("--")) {
-            return arg.substr(0, arg.find('=')) + ": options come before the file name";
+            throw std::invalid_argument(arg.substr(0, arg.find('=')) +
+                                        ": options come before the file name");
         }
     }
-    return "";
 }
 
 }  // namespace km7::simtool

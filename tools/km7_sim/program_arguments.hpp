@@ -6,12 +6,12 @@
 
 namespace km7::simtool {
 
-// Why km7-sim refuses the program's arguments (everything after its own options, program name
-// first); empty when it hands them on. They may begin with one of the program's own options
-// and its name ("--backup NAME", "--read NAME"), which the program judges; then comes the file
-// name. An argument after the file name that starts with "--" is an option in the wrong
+// Throws std::invalid_argument, saying why, when km7-sim refuses the program's arguments
+// (everything after its own options, program name first). They may begin with one of the program's
+// own options and its name ("--backup NAME", "--read NAME"), which the program judges; then comes
+// the file name. An argument after the file name that starts with "--" is an option in the wrong
 // place, which the program would take as its port or file type:
 // "--trace: options come before the file name".
-std::string CheckProgramArguments(const std::vector<std::string>& programArgs);
+void CheckProgramArguments(const std::vector<std::string>& programArgs);
 
 }  // namespace km7::simtool

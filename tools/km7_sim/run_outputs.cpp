@@ -1,12 +1,14 @@
 #include "tools/km7_sim/run_outputs.hpp"
 
+#include <stdexcept>
+
 #include "flash/chip_table.hpp"
 #include "platform/console.hpp"
 #include "platform/screen_dump.hpp"
 
 namespace km7::simtool {
 
-bool RunOutputs::Open(const Options& options, std::string* error) {
+void RunOutputs::Open(const Options& options) {
     struct Wanted {
         const char* option;
         const std::string& path;
@@ -18,16 +20,20 @@ bool RunOutputs::Open(const Options& options, std::string* error) {
         {"--flash-out", options.flashOut, flash_},
     };
     for (const Wanted& wanted : files) {
-        if (!wanted.path.empty() && !wanted.file.Open(wanted.option, wanted.path, error)) {
+        if (wanted.path.empty()) {
+            continue;
+        }
+        try {
+            wanted.file.Open(wanted.option, wanted.path);
+        } catch (const std::runtime_error&) {
             Abandon();
-            return false;
+            throw;
         }
     }
     if (logFile_.IsOpen()) {
         log_.emplace([this](const std::string& line) { logFile_.Write(line + "\n"); },
                      [](int row) { return std::string(_rManuInfo[row].pcFlashStr); });
     }
-    return true;
 }
 
 void RunOutputs::TraceLines::Record(const TraceEvent& event) {
@@ -59,8 +65,10 @@ void RunOutputs::Finish(int status, const sim::Simulator& sim) {
         flash_.Write({reinterpret_cast<const char*>(flash.data()), flash.size()});
     }
     for (OutputFile* file : {&trace_, &logFile_, &screen_, &report_, &flash_}) {
-        if (std::string error; !file->Finish(&error)) {
-            std::fprintf(stderr, "km7-sim: %s\n", error.c_str());
+        try {
+            file->Finish();
+        } catch (const std::runtime_error& error) {
+            std::fprintf(stderr, "km7-sim: %s\n", error.what());
         }
     }
 }

@@ -17,16 +17,17 @@ inline constexpr int kUsageStatus = 1;
 
 class RunOutputs {
 public:
-    // Opens every file that `options` asks for; false, with `error` naming the option and the
-    // path, for the first that cannot be written (those opened before it are left as they
-    // were).
-    bool Open(const Options& options, std::string* error);
+    // Opens every file that `options` asks for; throws std::runtime_error naming the option
+    // and the path for the first that cannot be written (those opened before it are left as
+    // they were).
+    void Open(const Options& options);
     // Where the port trace goes; none without --trace.
     sim::TraceSink* Trace() { return trace_.IsOpen() ? &traceLines_ : nullptr; }
     // Who is told what the run does; none without --log.
     sim::RunObserver* Observer() { return log_ ? &*log_ : nullptr; }
     // At exit: every file written, or, for a refused command line, each left as it was.
-    // Problems are told on standard error.
+    // Problems are told on standard error: this runs on the program's way out, where nothing
+    // may throw.
     void Finish(int status, const sim::Simulator& sim);
 
 private:
