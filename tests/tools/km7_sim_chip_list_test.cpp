@@ -51,9 +51,10 @@ TEST(Km7SimChipList, ShowsEveryRowOfTheProgramsChipTable) {
         std::string rest = line.substr(static_cast<std::size_t>(consumed));
         const std::string method = expected.eWrt == WRT_ATMEL ? "page write" : "byte program";
         EXPECT_EQ(rest.rfind(method, 0), 0u) << line;
-        EXPECT_NE(rest.find(" " + std::to_string(expected.dSize / 1024) + " KB  "),
-                  std::string::npos)
-            << line;
+        // Appended, not added to a literal: GCC 12 warns falsely on `"x" + std::string` here.
+        std::string size = " ";
+        size.append(std::to_string(expected.dSize / 1024)).append(" KB  ");
+        EXPECT_NE(rest.find(size), std::string::npos) << line;
         EXPECT_NE(rest.find("  " + BlockText(expected) + " "), std::string::npos) << line;
         const std::string redirect =
             "  (these IDs: the program takes row " + std::to_string(TakenFor(row)) + ")";
