@@ -18,20 +18,12 @@
 
 #include "platform/files.hpp"
 #include "sim/simulator.hpp"
+#include "tests/reliability/error_messages.hpp"
 #include "tests/reliability/judged_update.hpp"
 #include "tests/support/tool_run.hpp"
 
 namespace km7::test {
 namespace {
-
-const char kFormat[] = "input file format mismatched!";
-const char kCannotOpen[] = "fail to open input file!";
-const char kCannotRead[] = "fail to read input file!";
-const char kFwModel[] = "unsuitable F/W model";
-const char kTooSmall[] = "flash size is smaller then the selected address!";
-
-const char kEndOfWindow[] = ":00000155AA\r\n";
-const char kEndOfFile[] = ":00000001FF\r\n";
 
 std::string Hex2(unsigned value) {
     char text[3];

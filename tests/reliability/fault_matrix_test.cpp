@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "sim/simulator.hpp"
+#include "tests/reliability/error_messages.hpp"
 #include "tests/reliability/judged_update.hpp"
 
 namespace km7::test {
 namespace {
-
-const char kEraseFailed[] = "fail to erase flash!";
-const char kWriteFailed[] = "fail to write flash!";
-const char kNoMemory[] = "fail to allocate memory!";
-const char kCheckPort[] = "fail to initial IDE port, check the IDE port!";
-const char kReboot[] = "fail to initial IDE port, please reboot PC!";
-const char kModel[] = "unsuitable model";
-const char kIdentify[] = "fail to identify the flash type!";
 
 // What the flash holds at the end, besides the chip's old contents.
 enum class FlashAfter {

@@ -17,20 +17,12 @@
 #include "platform/files.hpp"
 #include "platform/trace_format.hpp"
 #include "sim/simulator.hpp"
+#include "tests/reliability/error_messages.hpp"
 #include "tests/reliability/judged_update.hpp"
 #include "tests/support/tool_run.hpp"
 
 namespace km7::test {
 namespace {
-
-const char kFormat[] = "input file format mismatched!";
-const char kCannotOpen[] = "fail to open input file!";
-const char kCannotRead[] = "fail to read input file!";
-const char kFwModel[] = "unsuitable F/W model";
-const char kTooSmall[] = "flash size is smaller then the selected address!";
-const char kVerifyFailed[] = "verify flash failed!";
-
-const char kEndOfWindow[] = ":00000155AA\r\n";
 
 // The data bytes of every flash write step (sector number, then sector count 0x60 with or
 // without A16), in order: the JEDEC command cycles among them.

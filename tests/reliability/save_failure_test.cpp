@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "sim/simulator.hpp"
+#include "tests/reliability/error_messages.hpp"
 #include "tests/reliability/judged_update.hpp"
 #include "tests/support/fresh_directory.hpp"
 #include "tests/support/tool_run.hpp"
 
 namespace km7::test {
 namespace {
-
-const char kOpenOutput[] = "fail to open output file!";
-const char kWriteOutput[] = "fail to write output file!";
-const char kReadFlash[] = "fail to read flash!";
 
 struct SaveFailure {
     const char* name;

@@ -18,6 +18,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/x86_port_bus.hpp"
+#include "tests/support/ioports_tables.hpp"
 #include "tests/support/test_image.hpp"
 #include "tools/km7/real_entry.hpp"
 
@@ -67,16 +68,7 @@ constexpr PortInstructions kGranting{TellAndGrant, FirstIn,      FirstOut,
 
 // The driver bound to the controller holds both channels.
 bool DriverBound(std::string* table) {
-    *table =
-        "0000-0cf7 : PCI Bus 0000:00\n"
-        "  0170-0177 : 0000:00:01.1\n"
-        "    0170-0177 : ata_piix\n"
-        "  01f0-01f7 : 0000:00:01.1\n"
-        "    01f0-01f7 : ata_piix\n"
-        "  0376-0376 : 0000:00:01.1\n"
-        "    0376-0376 : ata_piix\n"
-        "  03f6-03f6 : 0000:00:01.1\n"
-        "    03f6-03f6 : ata_piix\n";
+    *table = test::kIoportsDriverBound;
     return true;
 }
 constexpr PortInstructions kClaimed{TellAndGrant, FirstIn,      FirstOut,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ioports_tables.hpp"
 #include "tests/support/test_image.hpp"
 #include "tests/support/tool_run.hpp"
 #include "tests/tools/km7_real_run.hpp"
@@ -167,16 +168,7 @@ TEST(Km7RealProcess, AChannelThatADriverHoldsIsNeverAskedFor) {
     image.PlaceIdentity(0x100, Identity{});
     image.WriteBinary(fw + ".KBN");
     image.WriteHex(fw + ".HEX");
-    const std::string bound =
-        "0000-0cf7 : PCI Bus 0000:00\n"
-        "  0170-0177 : 0000:00:01.1\n"
-        "    0170-0177 : ata_piix\n"
-        "  01f0-01f7 : 0000:00:01.1\n"
-        "    01f0-01f7 : ata_piix\n"
-        "  0376-0376 : 0000:00:01.1\n"
-        "    0376-0376 : ata_piix\n"
-        "  03f6-03f6 : 0000:00:01.1\n"
-        "    03f6-03f6 : ata_piix\n";
+    const std::string bound = kIoportsDriverBound;
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{fw}, {fw, "1"}, {fw, "3", "b"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
