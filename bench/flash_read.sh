@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Saving a 512 KB chip with km7 --read on km7-sim (chip row 10, holding FW512.KBN): what the
 # save itself costs in port cycles, and so on a real PC. The save's share is the difference
-# between a whole --read run and the same run refused at the file, right after
-# identification: both send the same discovery, flash-mode entry, identification and leave
-# command. Each run is checked (status, report, the saved file equal to the chip). Prints
+# between a whole --read run and an update of an image too big for the chip, which the size
+# check refuses right after identification: both send the same discovery, flash-mode entry,
+# identification and leave command. (A taken save name is no use here: it is refused before
+# the first port cycle.) Each run is checked (status, report, the saved file equal to the chip). Prints
 # the figures' lines.
 # Usage: bench/flash_read.sh BUILD_DIR DATA_DIR RUNS
 set -euo pipefail
@@ -29,9 +30,11 @@ cmp -s SAVED.KBN "$data/FW512.KBN" || fail "the saved file differs from the chip
 for key in violations=0 erases=0 programs=0 flash_mode_at_exit=0; do
   grep -qx "$key" full.txt || fail "km7-sim --read: not $key"
 done
+cat "$data/FW512.KBN" "$data/FW512.KBN" >BIG.KBN
 status=0
-save refused.txt >/dev/null 2>&1 || status=$?
-[ "$status" = 253 ] || fail "km7-sim --read over an existing file ended with $status, not 253"
+"$sim" --flash-in "$data/FW512.KBN" --report refused.txt BIG B >/dev/null 2>&1 || status=$?
+[ "$status" = 242 ] || fail "km7-sim with a 1 MB image on the 512 KB chip ended with $status, not 242"
+grep -qx "erases=0" refused.txt || fail "the refused update erased"
 
 cycles=$(($(value port_cycles full.txt) - $(value port_cycles refused.txt)))
 micros=$(($(value virtual_us full.txt) - $(value virtual_us refused.txt)))
