@@ -85,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::filesystem::remove_all(WorkDirectory());
     std::filesystem::create_directories(WorkDirectory());
+    // Inside it, a relative name the fuzzer makes up lands there too, and goes with it.
+    std::filesystem::current_path(WorkDirectory());
     std::ofstream(WorkDirectory() / "in", std::ios::binary) << input.substr(split + 1);
 
     try {
