@@ -24,6 +24,13 @@ namespace {
 
 constexpr std::size_t kMaxArguments = 16;
 
+// Where the fuzzer was started: its corpus and crash names are relative to it, so every run
+// returns there before the fuzzer writes one.
+const std::filesystem::path& StartDirectory() {
+    static const std::filesystem::path directory = std::filesystem::current_path();
+    return directory;
+}
+
 const std::filesystem::path& WorkDirectory() {
     static const std::filesystem::path directory =
         std::filesystem::temp_directory_path() /
@@ -83,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (split == std::string::npos) {
         return 0;
     }
+    StartDirectory();
     std::filesystem::remove_all(WorkDirectory());
     std::filesystem::create_directories(WorkDirectory());
     // Inside it, a relative name the fuzzer makes up lands there too, and goes with it.
@@ -98,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const km7::imagetool::UsageError&) {
     } catch (const km7::imagetool::ToolError&) {
     }
+    std::filesystem::current_path(StartDirectory());
     Require(km7::OpenFileCount() == 0, "a file was left open");
     Require(km7::HeapLiveBlocks() == 0, "an image bank was lost");
     return 0;
