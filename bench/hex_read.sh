@@ -9,14 +9,14 @@ set -euo pipefail
 export LC_ALL=C
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/bench/lib.sh"
-build="${1:-$root/build}"
+build="$(realpath -m "${1:-$root/build}")"
 runs="${2:-21}"
 tool="$build/km7-image"
 command -v objcopy >/dev/null || { echo "objcopy (binutils) is needed" >&2; exit 2; }
 [ -x "$tool" ] || cmake --build "$build" --target km7-image >/dev/null
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'cd / && rm -rf "$work"' EXIT
 
 # Random flash contents leave no erased stretch for the identity block: place it explicitly
 # (make says that it replaces data there). The first byte is no ':', which a binary image
@@ -30,8 +30,11 @@ objcopy -I binary -O ihex "$work/FW.KBN" "$work/standard.hex"
 objcopy -I ihex -O binary "$work/standard.hex" "$work/out.bin"
 cmp -s "$work/out.bin" "$work/FW.KBN" || { echo "objcopy read other data" >&2; exit 1; }
 
-km7_run() { "$tool" info "$work/FW.HEX"; }
-ref_run() { objcopy -I ihex -O binary "$work/standard.hex" "$work/out.bin"; }
+# Both run in the image's folder, as an owner runs the update: the tools resolve a name
+# ignoring case by listing every folder on its path, and a crowded /tmp would be timed too.
+cd "$work"
+km7_run() { "$tool" info FW.HEX; }
+ref_run() { objcopy -I ihex -O binary standard.hex out.bin; }
 for ((i = 0; i < 2; i++)); do
   bench_run_us km7_run >/dev/null
   bench_run_us ref_run >/dev/null

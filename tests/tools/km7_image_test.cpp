@@ -103,6 +103,64 @@ TEST(Km7Image, InfoOnMadeHexImageReportsIdentityAndChecksum) {
     EXPECT_EQ(Field(info.out, "checksum: "), expected) << info.out;
 }
 
+// info reads the image once, in the update's own check, and reports each window as the
+// update searches it: a HEX image's last window is never searched, so its block stays unseen
+// and window 0's identity is carried to the end; read as binary, every window is searched.
+TEST(Km7Image, InfoReportsEachWindowAsTheUpdateSearchesIt) {
+    TestImage image(3, 7);
+    image.PlaceIdentity(0x0200, Identity{});
+    Identity other;
+    other.product = "OTHER MODEL 2.00";
+    image.PlaceIdentity(2 * kWindow + 0x0300, other);
+    char checksum[96];
+    std::snprintf(
+        checksum, sizeof checksum,
+        "checksum: %04X (the update shows \">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<\")\n",
+        image.Checksum(), image.Checksum());
+    const std::string first = std::string("identity block at 0x0200: ") + kIdentityLine;
+    const std::string compares = "  the update compares product \"RW/DVD TRX-7310K\"\n";
+
+    const std::string hex = TempPath("FW.HEX");
+    image.WriteHex(hex);
+    ToolRun hexInfo = RunImageTool({"info", hex});
+    EXPECT_EQ(hexInfo.status, 0) << hexInfo.err;
+    EXPECT_EQ(hexInfo.out,
+              hex + ": HEX image, 3 windows, flash 0x00000-0x2FFFF (192 KB)\n" +
+                  "window 0 (flash 0x00000-0x0FFFF): ends with an end-of-window record; " + first +
+                  "\n" + compares +
+                  "window 1 (flash 0x10000-0x1FFFF): ends with an end-of-window record; no "
+                  "identity block in its first 32 KB\n" +
+                  compares +
+                  "window 2 (flash 0x20000-0x2FFFF): ends with the end-of-file record; not "
+                  "searched for an identity block\n" +
+                  compares + "firmware after the update: " + kIdentityLine + "\n" + checksum +
+                  "warning: window 2: identity header at 0x0300 lies in the last window of a HEX "
+                  "image, which is never searched\n"
+                  "verdict: the update takes the image, on a drive whose product is "
+                  "\"RW/DVD TRX-7310K\", with a chip of 192 KB or more\n");
+
+    const std::string binary = TempPath("FW.KBN");
+    image.WriteBinary(binary);
+    ToolRun binaryInfo = RunImageTool({"info", binary});
+    EXPECT_EQ(binaryInfo.status, 1) << binaryInfo.err;
+    const std::string otherLine =
+        "vendor \"KARVOLIN\" product \"OTHER MODEL 2.00\" revision \"1.30\" date \"2003/06/30\"";
+    EXPECT_EQ(binaryInfo.out.substr(0, binaryInfo.out.find("verdict: ")),
+              binary + ": binary image, 3 windows, flash 0x00000-0x2FFFF (192 KB)\n" +
+                  "window 0 (flash 0x00000-0x0FFFF): " + first + "\n" + compares +
+                  "window 1 (flash 0x10000-0x1FFFF): no identity block in its first 32 KB\n" +
+                  compares + "window 2 (flash 0x20000-0x2FFFF): identity block at 0x0300: " +
+                  otherLine + "\n" + "  the update compares product \"OTHER MODEL 2.00\"\n" +
+                  "firmware after the update: " + otherLine + "\n" + checksum +
+                  "warning: window 2 compares product \"OTHER MODEL 2.00\", window 0 compared "
+                  "\"RW/DVD TRX-7310K\": no drive matches both, the update refuses the image at "
+                  "window 2 (\"unsuitable F/W model\")\n");
+    EXPECT_NE(binaryInfo.out.find("verdict: the update refuses the image with \"unsuitable F/W "
+                                  "model\" (exit status 240)"),
+              std::string::npos)
+        << binaryInfo.out;
+}
+
 TEST(Km7Image, MadeBinaryImageHoldsBlockAtGivenOffset) {
     const std::string input = RawInput(70000);
     const std::string in = TempPath("in.bin");

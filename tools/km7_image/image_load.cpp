@@ -10,6 +10,7 @@
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "image/banks.hpp"
+#include "image/image_check.hpp"
 #include "image/read_file.hpp"
 #include "tools/km7_image/errors.hpp"
 #include "tools/km7_image/input_file.hpp"
@@ -107,6 +108,35 @@ std::string BinaryFailure(const std::string& path, std::size_t window, int errIn
     }
 }
 
+std::string TooManyWindows(const std::string& path) {
+    return path + ": more than " + std::to_string(kMaxImageWindows) +
+           " windows of 64 KB, which is all the drive's flash addresses cover: not an image of "
+           "a drive's flash";
+}
+
+// Refused by its size alone, before a byte is read.
+void RefuseOversized(const std::string& path, ImageKind kind) {
+    const std::uint64_t size = RegularFileSize(path);
+    if (kind == ImageKind::kBinary && size > kMaxImageWindows * kWindowSize) {
+        throw ToolError(TooManyWindows(path) + " (" + std::to_string(size) + " bytes)");
+    }
+    // The update counts a HEX file's characters in 32 bits: past 4 GiB no offset could be
+    // told, and no image of 16 windows comes near that size.
+    if (kind == ImageKind::kHex && size >= kHexTextLimit) {
+        throw ToolError(path + ": " + std::to_string(size) +
+                        " bytes of HEX text, 4 GiB or more: far more than 16 windows of records "
+                        "need; the file is not read");
+    }
+}
+
+// The window's bytes as the banks hold them.
+std::vector<BYTE> BankBytes(BYTE* const banks[2]) {
+    std::vector<BYTE> bytes(kWindowSize);
+    std::memcpy(bytes.data(), banks[0], kBankSize);
+    std::memcpy(bytes.data() + kBankSize, banks[1], kBankSize);
+    return bytes;
+}
+
 }  // namespace
 
 std::string ExistingPath(const std::string& path) {
@@ -159,25 +189,12 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
                         (ResolveFileName(path).empty() ? NoFileReason() : "not a readable file"));
     }
     ResetBinaryReader();
-    const std::string tooMany = path + ": more than " + std::to_string(kMaxImageWindows) +
-                                " windows of 64 KB, which is all the drive's flash addresses "
-                                "cover: not an image of a drive's flash";
-    const std::uint64_t size = RegularFileSize(path);
-    if (!hex && size > kMaxImageWindows * kWindowSize) {
-        throw ToolError(tooMany + " (" + std::to_string(size) + " bytes)");
-    }
-    // The update counts a HEX file's characters in 32 bits: past 4 GiB no offset could be
-    // told, and no image of 16 windows comes near that size.
-    if (hex && size >= kHexTextLimit) {
-        throw ToolError(path + ": " + std::to_string(size) +
-                        " bytes of HEX text, 4 GiB or more: far more than 16 windows of records "
-                        "need; the file is not read");
-    }
+    RefuseOversized(path, kind);
 
     for (;;) {
         const std::size_t window = image.windows.size();
         if (window == kMaxImageWindows) {
-            throw ToolError(tooMany + "; the rest of the file is not read");
+            throw ToolError(TooManyWindows(path) + "; the rest of the file is not read");
         }
         // With the block cleared, anything in it afterwards is what this window's search took.
         IdentityBlock carried = TakeInquiry();
@@ -198,9 +215,7 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
         }
 
         ImageWindow loaded;
-        loaded.bytes.resize(kWindowSize);
-        std::memcpy(loaded.bytes.data(), _ppbWBuf[0], kBankSize);
-        std::memcpy(loaded.bytes.data() + kBankSize, _ppbWBuf[1], kBankSize);
+        loaded.bytes = BankBytes(_ppbWBuf);
         loaded.searched = !hex || result == 2;
         IdentityBlock after = TakeInquiry();
         if (IsZero(after)) {
@@ -218,6 +233,30 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
             return image;
         }
     }
+}
+
+std::optional<LoadedImage> CheckedImage(const std::string& path, ImageKind kind) {
+    if (_fgChkMore || _bChkWindows == 0) {
+        return std::nullopt;
+    }
+    RefuseOversized(path, kind);
+    LoadedImage image{path, kind, {}};
+    for (BYTE window = 0; window < _bChkWindows; ++window) {
+        BYTE* const* banks = &_ppbChkBuf[2 * window];
+        ImageWindow checked;
+        checked.bytes = BankBytes(banks);
+        // The HEX reader searches every window but the last, at its end; the binary reader
+        // searches every window once bank 0 is in. Either way the search saw bank 0 as kept.
+        checked.searched = kind == ImageKind::kBinary || window + 1 < _bChkWindows;
+        _ppbWBuf[0] = banks[0];
+        std::optional<IdentityBlock> found = SearchAside();
+        _ppbWBuf[0] = nullptr;
+        (checked.searched ? checked.found : checked.unsearched) = found;
+        std::copy(std::begin(_ppbChkInquiry[window]), std::end(_ppbChkInquiry[window]),
+                  checked.inquiry.begin());
+        image.windows.push_back(std::move(checked));
+    }
+    return image;
 }
 
 }  // namespace km7::imagetool

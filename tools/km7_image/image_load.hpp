@@ -42,4 +42,10 @@ const char* KindName(ImageKind kind);
 // image as soon as it passes that many.
 LoadedImage LoadImage(const std::string& path, ImageKind kind);
 
+// The image as LoadImage gives it, built from what the update's image check (CheckImage) read
+// of `path` and still holds, without reading the file again; none when the check kept no
+// image or stopped at more windows than the flash addresses cover. ToolError as LoadImage for
+// a file refused by its size.
+std::optional<LoadedImage> CheckedImage(const std::string& path, ImageKind kind);
+
 }  // namespace km7::imagetool

@@ -65,10 +65,11 @@ int RunInfo(const std::vector<std::string>& args) {
     }
     const std::string& name = parsed.plain[0];
     const ImageKind kind = ChosenKind(parsed, name);
-    const UpdateVerdict verdict = JudgeImage(name, kind, chipRow);
+    UpdateVerdict verdict = JudgeImage(name, kind, chipRow);
     try {
-        const std::string path = ExistingPath(name);
-        LoadedImage image = LoadImage(path, kind);
+        // Read again only to name where the check stopped.
+        LoadedImage image =
+            verdict.image ? std::move(*verdict.image) : LoadImage(ExistingPath(name), kind);
         ImageFacts facts = Examine(image);
         CheckName(image, facts.warnings);
         PrintReport(image, facts, stdout);

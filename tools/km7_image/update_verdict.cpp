@@ -11,6 +11,7 @@
 #include "flash/chip_table.hpp"
 #include "image/banks.hpp"
 #include "image/image_check.hpp"
+#include "platform/files.hpp"
 #include "tools/km7_image/input_file.hpp"
 #include "tools/km7_image/reader_session.hpp"
 #include "tools/km7_image/text_format.hpp"
@@ -19,7 +20,8 @@ namespace km7::imagetool {
 namespace {
 
 UpdateVerdict Refused(int errIndex, std::string why) {
-    return {false, false, ErrorStatus(errIndex), _ppcErrMsg[errIndex], std::move(why)};
+    return {false,          false,       ErrorStatus(errIndex), _ppcErrMsg[errIndex],
+            std::move(why), std::nullopt};
 }
 
 // Identification takes the earlier row that answers the same IDs in the row's place.
@@ -84,7 +86,7 @@ UpdateVerdict JudgeChecked(std::optional<int> chipRow) {
     } else {
         why += "with a chip of " + std::to_string(size / 1024) + " KB or more";
     }
-    return {true, false, 0, "", why};
+    return {true, false, 0, "", why, std::nullopt};
 }
 
 }  // namespace
@@ -103,7 +105,9 @@ UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<
         }
         return verdict;
     }
-    return JudgeChecked(chipRow);
+    UpdateVerdict verdict = JudgeChecked(chipRow);
+    verdict.image = CheckedImage(ResolveFileName(path), kind);
+    return verdict;
 }
 
 void PrintVerdict(const UpdateVerdict& verdict, std::FILE* out) {

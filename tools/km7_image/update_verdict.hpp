@@ -17,6 +17,9 @@ struct UpdateVerdict {
     int status = 0;            // the update's exit status when it refuses the image
     std::string message;       // the update's message when it refuses the image
     std::string why;           // in words: what the update finds
+    // What the check read, for the report, when it read the image whole: info reads the file
+    // once.
+    std::optional<LoadedImage> image;
 };
 
 // `path` as the update names it, read as `kind`; `chipRow`, a row of the chip table, for the
