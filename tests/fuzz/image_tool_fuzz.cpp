@@ -1,15 +1,11 @@
 // km7-image's commands in-process on any command line and any input file: each ends with its
 // result (for info, the update's verdict) or with the tool's own usage or image error, never
-// with another exception, and
-// leaves no file open and no image bank allocated. The input's lines up to the first NUL byte
-// are the arguments, in which "%i" names the input file and "%o" the output's directory and
-// stem; the rest of the input is the file's contents.
-#include <unistd.h>
-
+// with another exception, and leaves no file open and no image bank allocated. The input's
+// lines up to the first NUL byte are the arguments, in which "%i" names the input file and
+// "%o" an output's stem, both in the work folder; the rest of the input is the file's contents.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +13,7 @@
 #include "platform/files.hpp"
 #include "platform/heap.hpp"
 #include "tests/fuzz/reader_run.hpp"
+#include "tests/fuzz/work_folder.hpp"
 #include "tools/km7_image/commands.hpp"
 #include "tools/km7_image/errors.hpp"
 
@@ -24,23 +21,10 @@ namespace {
 
 constexpr std::size_t kMaxArguments = 16;
 
-// Where the fuzzer was started: its corpus and crash names are relative to it, so every run
-// returns there before the fuzzer writes one.
-const std::filesystem::path& StartDirectory() {
-    static const std::filesystem::path directory = std::filesystem::current_path();
-    return directory;
-}
-
-const std::filesystem::path& WorkDirectory() {
-    static const std::filesystem::path directory =
-        std::filesystem::temp_directory_path() /
-        ("km7-fuzz-tool-" + std::to_string(static_cast<long>(getpid())));
-    return directory;
-}
-
 std::string Substituted(std::string arg) {
-    const std::string input = (WorkDirectory() / "in").string();
-    const std::string output = (WorkDirectory() / "out").string();
+    // Relative to the work folder, where the commands run.
+    const std::string input = "in";
+    const std::string output = "out";
     for (std::size_t at = 0; (at = arg.find('%', at)) != std::string::npos;) {
         if (at + 1 < arg.size() && (arg[at + 1] == 'i' || arg[at + 1] == 'o')) {
             const std::string& path = arg[at + 1] == 'i' ? input : output;
@@ -84,29 +68,30 @@ int RunCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using km7::fuzz::ClearWorkFolder;
+    using km7::fuzz::InWorkFolder;
     using km7::fuzz::Require;
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\0');
     if (split == std::string::npos) {
         return 0;
     }
-    StartDirectory();
-    std::filesystem::remove_all(WorkDirectory());
-    std::filesystem::create_directories(WorkDirectory());
-    // Inside it, a relative name the fuzzer makes up lands there too, and goes with it.
-    std::filesystem::current_path(WorkDirectory());
-    std::ofstream(WorkDirectory() / "in", std::ios::binary) << input.substr(split + 1);
-
-    try {
-        const int status = RunCommand(Arguments(input.substr(0, split)));
-        // info returns 1 for an image the update would refuse.
-        Require(status == 0 || status == km7::imagetool::kStatusFailed ||
-                    status == km7::imagetool::kStatusUsage,
-                "a command returned a status other than 0, 1 or 2");
-    } catch (const km7::imagetool::UsageError&) {
-    } catch (const km7::imagetool::ToolError&) {
+    ClearWorkFolder();
+    int status = km7::imagetool::kStatusUsage;
+    {
+        // Inside it, a relative name the fuzzer makes up lands there too, and goes with it.
+        const InWorkFolder inside;
+        std::ofstream("in", std::ios::binary) << input.substr(split + 1);
+        try {
+            status = RunCommand(Arguments(input.substr(0, split)));
+        } catch (const km7::imagetool::UsageError&) {
+        } catch (const km7::imagetool::ToolError&) {
+        }
     }
-    std::filesystem::current_path(StartDirectory());
+    // info returns 1 for an image the update would refuse.
+    Require(status == 0 || status == km7::imagetool::kStatusFailed ||
+                status == km7::imagetool::kStatusUsage,
+            "a command returned a status other than 0, 1 or 2");
     Require(km7::OpenFileCount() == 0, "a file was left open");
     Require(km7::HeapLiveBlocks() == 0, "an image bank was lost");
     return 0;

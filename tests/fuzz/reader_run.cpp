@@ -1,10 +1,7 @@
 #include "tests/fuzz/reader_run.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "driver/globals.hpp"
 #include "image/banks.hpp"
@@ -13,6 +10,7 @@
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
 #include "platform/recording_bus.hpp"
+#include "tests/fuzz/work_folder.hpp"
 
 namespace km7::fuzz {
 namespace {
@@ -21,24 +19,16 @@ namespace {
 // all it does, and an input of many end-of-window records stops here.
 constexpr int kWindowLimit = 4;
 
-// In a folder of its own: the reader looks through the image's folder for names that match
-// ignoring case, and a crowded /tmp would make every run pay for it.
-const std::string& InputPath() {
-    static const std::string path = [] {
-        const std::filesystem::path directory =
-            std::filesystem::temp_directory_path() /
-            ("km7-fuzz-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(directory);
-        return (directory / "image").string();
-    }();
-    return path;
-}
+constexpr char kInputName[] = "image";
 
-void WriteInput(const std::string& contents) {
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
+// Written and opened in the work folder, by a name relative to it.
+void OpenInput(bool hex, const std::string& contents) {
+    const InWorkFolder inside;
+    std::FILE* file = std::fopen(kInputName, "wb");
     Require(file != nullptr, "cannot write the input file");
     std::fwrite(contents.data(), 1, contents.size(), file);
     std::fclose(file);
+    _fIn = kfopen(kInputName, hex ? "r" : "rb");
 }
 
 bool AllReleased() {
@@ -69,12 +59,11 @@ RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long r
     ResetImageState();
     HeapClearFailure();
 
-    WriteInput(contents);
     if (readErrorAt >= 0) {
         FileInjectReadError(readErrorAt);
     }
     _fgHexFile = hex ? 1 : 0;
-    _fIn = kfopen(InputPath().c_str(), hex ? "r" : "rb");
+    OpenInput(hex, contents);
     Require(_fIn != nullptr, "cannot open the input file");
     ResetBinaryReader();
     if (allocFailure > 0) {
