@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "driver/globals.hpp"
 #include "platform/arg_vector.hpp"
 #include "tools/km7_image/errors.hpp"
 #include "tools/km7_image/window_bytes.hpp"

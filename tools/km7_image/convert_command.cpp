@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "driver/globals.hpp"
 #include "tools/km7_image/arguments.hpp"
 #include "tools/km7_image/commands.hpp"
 #include "tools/km7_image/errors.hpp"

@@ -4,15 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "tools/km7_image/identity_fields.hpp"
 #include "tools/km7_image/text_format.hpp"
 
 namespace km7::imagetool {
 namespace {
-
-// Flash addresses have 20 bits.
-constexpr std::size_t kFlashWindows = 16;
 
 std::optional<DWORD> FoundAt(const ImageWindow& window) {
     if (!window.found) {
@@ -116,7 +114,7 @@ ImageFacts Examine(const LoadedImage& image) {
     for (std::size_t i = 0; i < count; ++i) {
         UnfoundHeaders(image.windows[i], i, facts.blockOffset[i], warnings);
     }
-    if (count > kFlashWindows) {
+    if (count > kMaxImageWindows) {
         warnings.push_back(std::to_string(count) +
                            " windows reach past the 1 MB that the drive's 20-bit flash addresses "
                            "cover; the update refuses the image before its first erase");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "tools/km7_image/errors.hpp"
 #include "tools/km7_image/input_file.hpp"

@@ -8,9 +8,6 @@
 
 namespace km7::imagetool {
 
-// Flash addresses have 20 bits: an image never needs more windows than this.
-inline constexpr std::size_t kMaxImageWindows = 16;
-
 // One window per started 64 KB; ToolError for an unreadable, empty or irregular file (FIFO,
 // device, directory), or more than kMaxImageWindows windows of data (judged by its size,
 // before reading).
