@@ -3,6 +3,7 @@
 // with another exception, and leaves no file open and no image bank allocated. The input's
 // lines up to the first NUL byte are the arguments, in which "%i" names the input file and
 // "%o" an output's stem, both in the work folder; the rest of the input is the file's contents.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,16 @@ std::vector<std::string> Arguments(const std::string& text) {
     return args;
 }
 
+// An argument that is an absolute name, or that climbs out of the work folder, could make a
+// command write or replace a file anywhere: an input with one is not run. Names below the
+// folder and dates such as 2003/06/30 are.
+bool StaysInWorkFolder(const std::vector<std::string>& args) {
+    return std::none_of(args.begin(), args.end(), [](const std::string& arg) {
+        return arg.starts_with('/') || arg.find("=/") != std::string::npos ||
+               arg.find("..") != std::string::npos;
+    });
+}
+
 int RunCommand(const std::vector<std::string>& args) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "info") {
@@ -82,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Inside it, a relative name the fuzzer makes up lands there too, and goes with it.
         const InWorkFolder inside;
         std::ofstream("in", std::ios::binary) << input.substr(split + 1);
+        const std::vector<std::string> args = Arguments(input.substr(0, split));
         try {
-            status = RunCommand(Arguments(input.substr(0, split)));
+            status = StaysInWorkFolder(args) ? RunCommand(args) : km7::imagetool::kStatusUsage;
         } catch (const km7::imagetool::UsageError&) {
         } catch (const km7::imagetool::ToolError&) {
         }
