@@ -88,14 +88,14 @@ BYTE fgModelAccepted() {
 void TryForcedPosition() {
     AtapiSoftRst();
     const int iResult = iInquiry();
-    if (iResult == 0 && !fgModelAccepted()) {
-        _fgIsDrive = 0;
-        ErrMsg(ERR_MODEL);
+    if (iResult == 0 && fgModelAccepted()) {
+        return;
     }
     // A device that does not answer may be the drive in flash mode already, or a disk, or
     // nothing: until it shows which, no vendor command goes to it.
-    if (iResult != 0) {
-        _fgIsDrive = 0;
+    _fgIsDrive = 0;
+    if (iResult == 0) {
+        ErrMsg(ERR_MODEL);
     }
 }
 

@@ -18,9 +18,6 @@
 namespace km7 {
 namespace {
 
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
-
 // A terminal that can show the screen as it changes; a small one is told why it cannot.
 bool MirrorFits() {
     if (!isatty(STDOUT_FILENO) || !TermTakesTheScreen(std::getenv("TERM"))) {
@@ -29,9 +26,9 @@ bool MirrorFits() {
     const std::optional<TerminalSize> size = SizeOfTerminal(STDOUT_FILENO);
     if (size && (size->columns < kScreenColumns || size->rows < kScreenRows)) {
         std::fprintf(stderr,
-                     "%s: the terminal has %dx%d cells, fewer than the screen's 80x25: the "
+                     "%s: the terminal has %dx%d cells, fewer than the screen's %dx%d: the "
                      "screen is shown once, as plain text, at the end.\n",
-                     ToolName(), size->columns, size->rows);
+                     ToolName(), size->columns, size->rows, kScreenColumns, kScreenRows);
         return false;
     }
     return true;

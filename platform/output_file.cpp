@@ -14,7 +14,6 @@ namespace km7 {
 struct KOUTFILE {
     int fd = -1;
     std::string path;
-    std::string directory;
     // While the file is open a file-size limit must fail the write, not end the process with
     // the drive in flash mode: SIGXFSZ is ignored and the write reports the error instead.
     struct sigaction previousXfsz {};
@@ -64,7 +63,6 @@ KOUTFILE* kfcreate(const char* name) {
     if (path.empty()) {
         return nullptr;
     }
-    const std::string directory = DirectoryOf(path);
     // O_EXCL: a file that appears after the check is not replaced either.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -73,7 +71,6 @@ KOUTFILE* kfcreate(const char* name) {
     auto* file = new KOUTFILE;
     file->fd = fd;
     file->path = path;
-    file->directory = directory;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -95,7 +92,7 @@ bool kfcommit(KOUTFILE* file) {
     }
     // The new name itself reaches the disk with its directory. Not every file system can
     // flush a directory; the file's own data is on the disk already.
-    const int dir = open(file->directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open(DirectoryOf(file->path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);

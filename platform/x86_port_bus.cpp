@@ -30,7 +30,7 @@ bool NativeReadPortTable(std::string* table) {
     std::ostringstream text;
     text << in.rdbuf();
     *table = text.str();
-    return in.good() || in.eof();
+    return in.is_open();
 }
 
 constexpr PortInstructions kNativeInstructions{ioperm,       NativeInByte,  NativeOutByte,

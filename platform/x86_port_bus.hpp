@@ -31,8 +31,9 @@ std::vector<PortRange> IdePortRangesFor(bool forced, WORD base);
 // the message table checks.
 inline constexpr int kNoPortAccessStatus = 254;
 
-// The machine's side of the bus: the kernel's grant and the four port instructions, one
-// instruction a call. Exchangeable, so that tests never come near the real ports.
+// The machine's side of the bus: the kernel's grant, the four port instructions, one
+// instruction a call, and the kernel's port table. Exchangeable, so that tests never come near
+// the real ports.
 struct PortInstructions {
     // As ioperm(2): 0, or -1 with errno set.
     int (*requestAccess)(unsigned long first, unsigned long count, int turnOn);

@@ -1,7 +1,9 @@
 // km7: the program on the PC's real IDE ports (x86 Linux, root). Never run it on a machine
 // whose IDE channels hold anything but the drive to update.
 //
-// Errors: none of its own: the program tells its errors on the screen and in its exit status.
+// Errors: the program tells its own on the screen and in its exit status; the entry's refusals
+// (no guard word, no port access, a channel a kernel driver holds, no port table) are said on
+// standard error as well.
 #include <cstdlib>
 
 #include "drive/guard_word.hpp"

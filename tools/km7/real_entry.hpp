@@ -28,7 +28,7 @@ inline constexpr int kGuardRefusedStatus = 2;
 // A kernel driver holds the channel: the screen says "check the IDE port" (254), and the
 // channel gets no cycle at all, the leave-flash-mode command of the error exit included.
 [[noreturn]] inline void EndOnAClaimedChannel() {
-    _fgIsDrive = 0;
+    _fgDriveTouched = 0;
     ErrMsg(ERR_IDE_CHECK);
 }
 
