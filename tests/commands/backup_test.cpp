@@ -17,14 +17,6 @@ namespace {
 constexpr int kChipRow = 30;  // 256 KB, 4 KB sectors
 constexpr DWORD kChip = 0x40000;
 
-WORD Sum(const std::vector<BYTE>& bytes) {
-    WORD sum = 0;
-    for (BYTE b : bytes) {
-        sum = static_cast<WORD>(sum + b);
-    }
-    return sum;
-}
-
 // The erase set-up command: 0x80 to 0x5555 after the two unlock cycles.
 std::uint64_t FirstEraseCycle(const FlashStepBus& steps) {
     const std::vector<FlashAccess>& writes = steps.Writes();
@@ -119,7 +111,7 @@ TEST_F(BackupTest, SavesTheOldFirmwareBeforeTheFirstEraseAndWritesItBack) {
     UpdateRun back = Run(after, {"old", "b"});
     ASSERT_EQ(back.status, std::optional<int>(0)) << Screen().RowText(22);
     EXPECT_TRUE(std::equal(old.begin(), old.end(), Sim().Flash().begin()));
-    EXPECT_EQ(Text(22, 19, 42), ChecksumLine(Sum(old)));
+    EXPECT_EQ(Text(22, 19, 42), ChecksumLine(oldFirmware.Checksum()));
     EXPECT_EQ(Text(31, 15, 4), "1.10");
 }
 

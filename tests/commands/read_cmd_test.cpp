@@ -52,12 +52,9 @@ TEST_P(ReadCmdTest, SavesTheWholeChipAndChangesNothing) {
     } else {
         config.chip.ids = std::make_pair(BYTE{0x12}, BYTE{0x34});
     }
-    config.flashIn = TestImage(static_cast<int>(chip.size / 0x10000), 31).Bytes();
+    const TestImage oldFirmware(static_cast<int>(chip.size / 0x10000), 31);
+    config.flashIn = oldFirmware.Bytes();
     const std::vector<BYTE> old = config.flashIn;
-    WORD sum = 0;
-    for (BYTE b : old) {
-        sum = static_cast<WORD>(sum + b);
-    }
 
     FlashStepBus steps(true);
     UpdateRun run = Run(config, {"--read", "old"}, &steps);
@@ -101,7 +98,7 @@ TEST_P(ReadCmdTest, SavesTheWholeChipAndChangesNothing) {
         std::string(">>> FLASH ") + chip.name + " : " + std::to_string(chip.size) + " BYTES";
     EXPECT_EQ(Screen().RowText(18),
               std::string(21, ' ') + chipLine + std::string(80 - 21 - chipLine.size(), ' '));
-    EXPECT_EQ(Text(22, 19, 42), ChecksumLine(sum));
+    EXPECT_EQ(Text(22, 19, 42), ChecksumLine(oldFirmware.Checksum()));
     EXPECT_EQ(Text(27, 20, 32), " >> FIRMWARE SAVED TO OLD.KBN <<");
     EXPECT_EQ(Text(51, 9, 26), "    \xDB\xDB\xDB\xDB\xDB\xDB    \xDB\xDB    \xDB\xDB    ");
     EXPECT_EQ(Text(7, 22, 67),

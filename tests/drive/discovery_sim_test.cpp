@@ -209,11 +209,14 @@ TEST_F(DiscoverySimTest, ForcedPositionWithAnotherModelIsUnsuitable) {
 TEST_F(DiscoverySimTest, ForcedEmptyPositionEndsBeforeAnyVendorCommand) {
     SimConfig config;
     config.drives = {Drive(3)};
+    config.recordTrace = true;
     Discover(config, kForcedPrimaryMaster);
 
     ASSERT_FALSE(exitStatus_);
     EXPECT_EQ(result_, -2);
     EXPECT_EQ(_fgIsDrive, 0);
+    EXPECT_EQ(CommandWrites(0x80), 0);
+    EXPECT_EQ(CommandWrites(0x81), 0);
     EXPECT_FALSE(sim_->InFlashMode(3));
     // The identity the program started with, and "1st" from the wait that ran out.
     EXPECT_EQ(Text(26, 11, 11), "KARVOLIN   ");

@@ -184,7 +184,7 @@ protected:
         sim::SimConfig config;
         config.chip.row = row;
         config.cycleMicros = 1000;
-        // Every erase and byte program of the test sticks, eleven attempts included.
+        // Every erase and byte program of the test sticks.
         config.faults.push_back({sim::FaultKind::kToggleStuck, 1000});
         Start(std::move(config));
         ASSERT_EQ(fgIdentifyFlash(), 1);
@@ -201,6 +201,7 @@ class StuckEraseOfEachKind : public StuckToggle,
 
 // Row 10 erases its 4 KB sectors one by one; row 58, a 64 KB chip under one window, is erased
 // whole. The first wait that runs past the operation's bound ends the erase: no second try.
+// The bounds are the hardware guide's: 30 s for a sector erase, 240 s for a whole-chip erase.
 TEST_P(StuckEraseOfEachKind, EraseGivesUpAtTheFirstWaitPastItsBound) {
     StartStuck(GetParam().row);
     const std::uint64_t start = simulator->VirtualMicros();
@@ -213,9 +214,10 @@ TEST_P(StuckEraseOfEachKind, EraseGivesUpAtTheFirstWaitPastItsBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SectorAndChip, StuckEraseOfEachKind,
-                         ::testing::Values(StuckErase{10, kSectorEraseLimitMicros},
-                                           StuckErase{58, kChipEraseLimitMicros}));
+                         ::testing::Values(StuckErase{10, 30'000'000},
+                                           StuckErase{58, 240'000'000}));
 
+// The hardware guide's bound for a byte program: 20 ms.
 TEST_F(StuckToggle, ByteProgramGivesUpAfterItsBound) {
     StartStuck();
     std::vector<BYTE> window(kWindowSize, 0xFF);
@@ -224,8 +226,8 @@ TEST_F(StuckToggle, ByteProgramGivesUpAfterItsBound) {
     const std::uint64_t start = simulator->VirtualMicros();
     EXPECT_EQ(fgSProgramFlash(0), 0);
     const std::uint64_t spent = simulator->VirtualMicros() - start;
-    EXPECT_GE(spent, kProgramToggleLimitMicros);
-    EXPECT_LT(spent, kProgramToggleLimitMicros + 200'000);
+    EXPECT_GE(spent, 20'000u);
+    EXPECT_LT(spent, 20'000u + 200'000);
     EXPECT_EQ(_fgChipStuck, 1);
 }
 

@@ -45,7 +45,7 @@ protected:
         SetImageFaultHook(nullptr);
         ImageTest::TearDown();
     }
-    // CheckImage under `name`; the error index the hook saw, or -1.
+    // CheckImage of `path`; the error index the hook saw, or -1.
     int Check(const std::string& path, bool hex) {
         // A report leaves the reading where it stood, as it does for a tool.
         ResetDriverState();

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/output_file.hpp"
+#include "tests/support/tool_run.hpp"
 
 namespace km7 {
 namespace {
@@ -27,10 +27,6 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string Path(const std::string& relative) const { return (dir_ / relative).string(); }
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 
     fs::path dir_;
 };
@@ -44,7 +40,7 @@ TEST_F(OutputFileTest, AFileIsCreatedWrittenWholeAndCommitted) {
     EXPECT_TRUE(kfwriteall(file, bytes.data(), 3000));
     EXPECT_TRUE(kfwriteall(file, bytes.data() + 3000, 2000));
     EXPECT_TRUE(kfcommit(file));
-    EXPECT_EQ(Contents(Path("sub/OLD.KBN")), bytes);
+    EXPECT_EQ(test::ReadFileBytes(Path("sub/OLD.KBN")), bytes);
 }
 
 TEST_F(OutputFileTest, NothingIsCreatedWhereTheNameIsTaken) {
@@ -54,7 +50,7 @@ TEST_F(OutputFileTest, NothingIsCreatedWhereTheNameIsTaken) {
          {"old.kbn", "OLD.KBN", "Old.Kbn", "DIR.KBN", "dir.kbn", "NODIR/OLD.KBN", ""}) {
         EXPECT_EQ(kfcreate(Path(name).c_str()), nullptr) << name;
     }
-    EXPECT_EQ(Contents(Path("old.kbn")), "first");
+    EXPECT_EQ(test::ReadFileBytes(Path("old.kbn")), "first");
     EXPECT_FALSE(fs::exists(dir_ / "OLD.KBN"));
     EXPECT_FALSE(fs::exists(dir_ / "NODIR"));
 }

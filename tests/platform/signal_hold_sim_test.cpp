@@ -19,23 +19,17 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 
 #include "platform/terminal_renderer.hpp"
 #include "tests/support/test_image.hpp"
+#include "tests/support/tool_run.hpp"
 
 namespace km7 {
 namespace {
 
 constexpr int kDeadlineMs = 60000;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // One window of `dataBytes` of data and the identity, the rest erased: programming takes a
 // fraction of a second in real time, the whole run (forced position, no scan) a few seconds.
@@ -212,12 +206,12 @@ TEST_P(HeldSignalSimTest, SentInTheMiddleOfARealtimeUpdateItWaitsUntilFlashModeI
 
     ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
     EXPECT_EQ(WEXITSTATUS(wstatus), 0);
-    std::string report = ReadAll(dir_ + "/report.txt");
+    std::string report = test::ReadFileBytes(dir_ + "/report.txt");
     EXPECT_NE(report.find("exit=0\n"), std::string::npos) << report;
     EXPECT_NE(report.find("flash_mode_at_exit=0\n"), std::string::npos) << report;
     EXPECT_NE(report.find("violations=0\n"), std::string::npos) << report;
-    std::string image = ReadAll(dir_ + "/FW.KBN");
-    std::string flash = ReadAll(dir_ + "/flash.bin");
+    std::string image = test::ReadFileBytes(dir_ + "/FW.KBN");
+    std::string flash = test::ReadFileBytes(dir_ + "/flash.bin");
     EXPECT_EQ(flash.substr(0, image.size()), image) << "the flash differs from the image";
 
     // The terminal is back before the notice, which names the signal alone.

@@ -83,11 +83,6 @@ protected:
         WriteFileBytes(base_ + ".KBN", bytes);
         return Run(Config(), {base_, "b"});
     }
-    static std::string HexText(const TestImage& image) {
-        const std::string path = TempPath("source.hex");
-        image.WriteHex(path);
-        return ReadFileBytes(path);
-    }
     static std::string BinaryBytes(const TestImage& image) {
         return std::string(image.Bytes().begin(), image.Bytes().end());
     }
@@ -127,7 +122,7 @@ TEST_F(BadInputTest, TruncatedHexImagesEndWithTheFormatError) {
         SCOPED_TRACE(t.what);
         SetUp();
         TestImage image = DriveImage(3);
-        const std::string text = HexText(image);
+        const std::string text = image.HexText();
         const int status = RunHex(text.substr(0, t.cut(text)));
         ExpectEnding(status, 249, kFormat, 0);
         ExpectNeverTouched();
@@ -163,7 +158,7 @@ TEST_F(BadInputTest, ABinaryImageEndingInsideAWindowIsFilledWithErasedBytes) {
 // meets it before the drive is touched.
 TEST_F(BadInputTest, AReadErrorInTheSecondWindowEndsTheUpdateBeforeItStarts) {
     TestImage image = DriveImage(2);
-    const std::string hex = HexText(image);
+    const std::string hex = image.HexText();
     const std::size_t hexSecondWindow = BehindEndOfWindow(hex, 1) + 500;
     for (const bool binary : {true, false}) {
         SCOPED_TRACE(binary ? "binary" : "HEX");
@@ -185,7 +180,7 @@ TEST_F(BadInputTest, AnImageLargerThanTheChipIsRefusedBeforeTheFirstErase) {
 
 // Row 58: a 64 KB chip, erased whole before its only window, and an image of two windows.
 TEST_F(BadInputTest, AHexImageLargerThanTheChipIsRefusedBeforeTheFirstErase) {
-    const int status = RunHex(HexText(DriveImage(2)), 58);
+    const int status = RunHex(DriveImage(2).HexText(), 58);
     ExpectEnding(status, 242, kTooSmall, 0);
     EXPECT_EQ(Sim().Erases(), 0u);
     EXPECT_EQ(Sim().Programs(), 0u);
@@ -242,7 +237,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // Text mode reads CR LF as LF; a lone CR, like any text between records, is skipped.
 TEST_F(BadInputTest, LineEndsOfEveryKindReadTheSame) {
     TestImage image = DriveImage(2);
-    const std::string crlf = HexText(image);
+    const std::string crlf = image.HexText();
     const std::pair<const char*, std::string> kinds[] = {
         {"CR LF", crlf},
         {"LF", Replaced(crlf, "\r\n", "\n")},
@@ -260,7 +255,7 @@ TEST_F(BadInputTest, LineEndsOfEveryKindReadTheSame) {
 // A byte 26 ends a text file: before the end-of-file record the image is cut short there.
 TEST_F(BadInputTest, AByte26EndsAHexImageWhereItStands) {
     TestImage image = DriveImage(2);
-    const std::string text = HexText(image);
+    const std::string text = image.HexText();
     struct Case {
         const char* what;
         std::size_t at;

@@ -1,7 +1,9 @@
 // Every simulator fault, alone and in the pairs where they meet, through a whole update: the
 // exit status and message the flow gives it, the drive in or out of flash mode, and the flash
-// either equal to the image or in the state that the failure explains. The tidy end (leave
-// command last, file closed, banks released, no violation) is judged for every run.
+// either equal to the image or in the state that the failure explains. The tidy end (the leave
+// command last, or no vendor command last where the drive never showed itself, or no port cycle
+// at all for an image the check refused; file closed, banks released, no violation) is judged
+// for every run.
 #include <algorithm>
 #include <cstdint>
 #include <optional>

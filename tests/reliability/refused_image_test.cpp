@@ -51,12 +51,6 @@ bool HasEraseOrProgramCommand(const std::vector<TraceEvent>& trace) {
     return false;
 }
 
-std::string HexText(const TestImage& image) {
-    const std::string path = TempPath("source.hex");
-    image.WriteHex(path);
-    return ReadFileBytes(path);
-}
-
 struct RefusedCase {
     const char* name;
     int status;
@@ -84,7 +78,7 @@ const RefusedCase kRefused[] = {
      [](const std::string& base) { return Binary(base, DriveImage(17)); }},
     {"format_error_in_the_last_window", 249, kFormat, true, 10,
      [](const std::string& base) {
-         std::string text = HexText(DriveImage(2));
+         std::string text = DriveImage(2).HexText();
          const std::size_t second = text.find(kEndOfWindow) + sizeof kEndOfWindow - 1;
          text[second + 20 * 45 + 12] = 'G';  // a data digit of the window's 21st record
          WriteFileBytes(base + ".HEX", text);
@@ -92,7 +86,7 @@ const RefusedCase kRefused[] = {
      }},
     {"bad_record_checksum_in_the_last_window", 249, kFormat, true, 10,
      [](const std::string& base) {
-         std::string text = HexText(DriveImage(2));
+         std::string text = DriveImage(2).HexText();
          const std::size_t second = text.find(kEndOfWindow) + sizeof kEndOfWindow - 1;
          char& digit = text[second + 9];  // the first data digit of the window's first record
          digit = digit == '0' ? '1' : '0';
@@ -310,7 +304,7 @@ TEST_F(RefusedImageTest, AnImageChangedDuringTheUpdateNeverEndsWithZero) {
          250, kCannotRead},
         {"HEX truncated inside window 1", true,
          [](const std::string& path, const TestImage& image) {
-             const std::string text = HexText(image);
+             const std::string text = image.HexText();
              WriteFileBytes(path, text.substr(0, text.find(kEndOfWindow) + 2000));
          },
          250, kCannotRead},

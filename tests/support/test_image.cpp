@@ -40,8 +40,8 @@ void TestImage::PlaceIdentity(std::size_t offset, const Identity& identity) {
     field(44, 10, identity.date);
 }
 
-void TestImage::WriteHex(const std::string& path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+std::string TestImage::HexText() const {
+    std::string out;
     const std::size_t windows = bytes_.size() / 0x10000;
     char line[64];
     for (std::size_t window = 0; window < windows; ++window) {
@@ -55,10 +55,15 @@ void TestImage::WriteHex(const std::string& path) const {
             }
             std::snprintf(line + length, sizeof line - length, "%02X\r\n",
                           (0x100 - (sum & 0xFF)) & 0xFF);
-            out << line;
+            out += line;
         }
-        out << (window + 1 < windows ? ":00000155AA\r\n" : ":00000001FF\r\n");
+        out += window + 1 < windows ? ":00000155AA\r\n" : ":00000001FF\r\n";
     }
+    return out;
+}
+
+void TestImage::WriteHex(const std::string& path) const {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << HexText();
 }
 
 void TestImage::WriteBinary(const std::string& path) const {

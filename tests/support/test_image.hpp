@@ -29,6 +29,7 @@ public:
 
     // 16-byte data records per window, an end-of-window record after each window but the
     // last, then the end-of-file record.
+    std::string HexText() const;
     void WriteHex(const std::string& path) const;
     void WriteBinary(const std::string& path) const;
 

@@ -1,6 +1,7 @@
 // km7-image's inputs: regular files only, and none read further than an image of the drive's
 // flash can reach. A FIFO, a device, a directory and files far too large end at once with a
-// message and a status of 1, without being read.
+// message and a status of 1, without being read. Last, options as command-line tools take
+// them.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>

@@ -153,9 +153,7 @@ std::vector<std::pair<unsigned, unsigned>> ReadsAfterLastWrite(const std::string
 
 TEST(Km7SimRun, AnUpdateLeavesFlashReportTraceAndScreen) {
     TestImage image(2, 5);
-    image.PlaceIdentity(0x300, Identity{});
-    std::string base = TempPath("fw");
-    image.WriteBinary(base + ".KBN");
+    const std::string base = WriteIdentifiedBinary(image, 0x300);
     std::string flashOut = TempPath("flash.bin");
     std::string report = TempPath("report.txt");
     std::string trace = TempPath("trace.txt");
@@ -334,9 +332,7 @@ int StatusWithClosedOutput(std::vector<std::string> args) {
 // A closed output changes no status: the update, the usage text and an error keep theirs.
 TEST(Km7SimRun, AClosedOutputKeepsTheProgramsOwnStatus) {
     TestImage image(1, 5);
-    image.PlaceIdentity(0x300, Identity{});
-    std::string base = TempPath("fw");
-    image.WriteBinary(base + ".KBN");
+    const std::string base = WriteIdentifiedBinary(image, 0x300);
     EXPECT_EQ(StatusWithClosedOutput({base, "b"}), 0);
     EXPECT_EQ(StatusWithClosedOutput({}), 1);
     EXPECT_EQ(StatusWithClosedOutput({TempPath("absent")}), 252);
@@ -354,9 +350,7 @@ unsigned long long VirtualMicros(const std::string& report) {
 // 64 KB chip erased whole both end with the erase error within ten minutes of virtual time.
 TEST(Km7SimRun, AChipThatNeverFinishesAnEraseEndsWithinTenMinutes) {
     TestImage image(1, 5);
-    image.PlaceIdentity(0x300, Identity{});
-    std::string base = TempPath("fw");
-    image.WriteBinary(base + ".KBN");
+    const std::string base = WriteIdentifiedBinary(image, 0x300);
     for (const char* chip : {"10", "58"}) {
         std::string report = TempPath("report.txt");
         ToolRun run = RunTool("km7-sim", {"--chip", chip, "--fault", "toggle-stuck=121", "--report",
