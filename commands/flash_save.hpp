@@ -7,12 +7,6 @@
 
 namespace km7 {
 
-// What a save came to: the bytes and their 16-bit sum, as the update's checksum line sums.
-struct FlashSaved {
-    DWORD dBytes;
-    WORD wSum;
-};
-
 // Asked before the first port cycle: a name the save could not create ends the program with
 // "fail to open output file!" while the drive is still untouched.
 void CheckSaveName(const char* pcName);
@@ -20,6 +14,7 @@ void CheckSaveName(const char* pcName);
 // Reads the dSize bytes of the identified chip into the new file pcName, showing the share
 // read on row 19. The file exists already or cannot be created: "fail to open output file!";
 // a write fails: "fail to write output file!"; a flash read fails: "fail to read flash!".
-FlashSaved SaveFlash(const char* pcName, DWORD dSize);
+// Returns the 16-bit sum of the dSize bytes, as the update's checksum line sums.
+WORD SaveFlash(const char* pcName, DWORD dSize);
 
 }  // namespace km7

@@ -4,7 +4,7 @@
 
 namespace km7 {
 
-// Discovery, flash-mode entry and identification; a failure of either ends the program
+// Discovery, flash-mode entry and identification; a failure of any ends the program
 // through the error exit ("fail to initial IDE port, ...", "fail to identify the flash type!").
 void StartFlashMode();
 

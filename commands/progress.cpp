@@ -31,6 +31,11 @@ void ShowProgressStart() {
     cprintf("\r                                   Updating : 03%%");
 }
 
+void ShowReadingStart() {
+    gotoxy(1, 19);
+    cprintf("\r                                    Reading : 00%%");
+}
+
 void ShowProgressValue(int iPercent) {
     gotoxy(50, 19);
     cprintf("\b\b\b%02d%%", iPercent);

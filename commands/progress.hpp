@@ -8,6 +8,8 @@ namespace km7 {
 
 // "\r", 35 blanks and "Updating : 03%": the line at the start of every window.
 void ShowProgressStart();
+// "Reading : 00%" while the chip is saved, with the value where the update shows its own.
+void ShowReadingStart();
 // The value over columns 47 to 49 (a three-digit value reaches column 50).
 void ShowProgressValue(int iPercent);
 // ">>> FIRMWARE CHECK SUM CODE [ XXXX ] <<<  " at column 22, row 19.

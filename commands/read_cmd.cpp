@@ -15,11 +15,11 @@ void ReadCmd() {
     StartFlashMode();
     // An unknown chip is read at its row's 512 KB: a smaller one repeats itself in the file.
     const strucManuInfo& chip = _rManuInfo[_bFlashId];
-    const FlashSaved saved = SaveFlash(_pcSaveFName, chip.dSize);
+    const WORD wSum = SaveFlash(_pcSaveFName, chip.dSize);
 
     gotoxy(22, 18);
-    cprintf(">>> FLASH %s : %lu BYTES", chip.pcFlashStr, static_cast<unsigned long>(saved.dBytes));
-    ShowChecksumLine(saved.wSum);
+    cprintf(">>> FLASH %s : %lu BYTES", chip.pcFlashStr, static_cast<unsigned long>(chip.dSize));
+    ShowChecksumLine(wSum);
     ShowOK();
     gotoxy(27, 20);
     cprintf(" >> FIRMWARE SAVED TO %s <<", _pcSaveFName);

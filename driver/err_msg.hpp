@@ -30,7 +30,8 @@ constexpr int ErrorStatus(int iErrCode) { return 255 - iErrCode; }
 extern const char* const _ppcErrMsg[kErrMsgCount];
 
 // Shows the message and the NG panel, closes the image file, releases the image banks,
-// leaves flash mode and ends the process with ErrorStatus(iErrCode).
+// leaves flash mode once the drive was touched and ends the process with
+// ErrorStatus(iErrCode).
 [[noreturn]] void ErrMsg(int iErrCode);
 
 }  // namespace km7

@@ -1,5 +1,6 @@
 #include "flash/chip_table.hpp"
 
+#include "driver/globals.hpp"
 #include "image/banks.hpp"
 
 namespace km7 {
@@ -144,8 +145,9 @@ constexpr BYTE fgSameIds(int iRow1, int iRow2) {
 constexpr bool RowsFitTheirSizes() {
     for (int iRow = 0; iRow < kChipRows; ++iRow) {
         const strucManuInfo& rRow = _rManuInfo[iRow];
-        if (rRow.dSize == 0 || rRow.dSize > 16 * kWindowSize || rRow.dSize % kWindowSize != 0 ||
-            rRow.dSecSize == 0 || rRow.dSize % rRow.dSecSize != 0 ||
+        if (rRow.dSize == 0 || rRow.dSize > kMaxImageWindows * kWindowSize ||
+            rRow.dSize % kWindowSize != 0 || rRow.dSecSize == 0 ||
+            rRow.dSize % rRow.dSecSize != 0 ||
             (rRow.eWrt == WRT_ATMEL && kBankSize % rRow.dSecSize != 0)) {
             return false;
         }

@@ -1,9 +1,11 @@
 // How long each embedded chip operation may keep the toggle bit going before the chip counts
-// as one that will not finish. Each bound is the slowest datasheet maximum among the chips of
-// the table for that operation, doubled. A healthy chip always ends within its maximum, and
-// one that has not ended by twice that time will not end on a second try either: the wait
-// sets _fgChipStuck, and the write command ends the update with the operation's error at once
-// instead of spending eleven attempts and ten restarts on it while the drive sits in flash mode.
+// as one that will not finish. Each erase bound is the slowest datasheet maximum among the
+// chips of the table for that operation, doubled; the byte-program bound is far above its
+// maximum, to cover the port cycles of the polls as well. A healthy chip always ends within
+// its maximum, and one that has not ended by then will not end on a second try either: the
+// wait sets _fgChipStuck, and the write command ends the update with the operation's error at
+// once instead of spending eleven attempts and ten restarts on it while the drive sits in
+// flash mode.
 #pragma once
 
 #include <cstdint>

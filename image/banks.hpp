@@ -13,7 +13,8 @@ extern BYTE _bWBank;   // current bank, 0-3
 extern WORD _wWIdx;    // current index in the current bank
 extern DWORD _dISize;  // bytes in the loaded window: 65536 after every load
 
-// Allocates entry `bank` of _ppbWBuf and fills it with 0xFF; ErrMsg(11) when memory is short.
+// Allocates entry `bank` of _ppbWBuf and fills it with 0xFF; ImageFault(ERR_ALLOC) when memory
+// is short.
 void AllocBank(BYTE bank);
 // Releases every allocated bank and sets its entry back to empty.
 void ReleaseBanks();
