@@ -57,6 +57,11 @@ void RunScenario(benchmark::State& state, const UpdateCase& update, bool pageWri
         }
         cycles += static_cast<double>(last.portCycles);
     }
+    const UpdateOutcome counted = RunUpdate(update, true);
+    if (!counted.problem.empty()) {
+        state.SkipWithError(counted.problem.c_str());
+        return;
+    }
     using benchmark::Counter;
     state.counters["cycles_per_s"] = Counter(cycles, Counter::kIsRate);
     state.counters["port_cycles"] = static_cast<double>(last.portCycles);
@@ -65,7 +70,7 @@ void RunScenario(benchmark::State& state, const UpdateCase& update, bool pageWri
     state.counters["image_bytes"] = static_cast<double>(update.imageBytes);
     state.counters["programmed_bytes"] = ProgrammedBytes(update, pageWrite);
     state.counters["chip_programs"] = static_cast<double>(last.programs);
-    state.counters["read_back_cycles"] = static_cast<double>(last.readBackCycles);
+    state.counters["read_back_cycles"] = static_cast<double>(counted.readBackCycles);
 }
 
 }  // namespace

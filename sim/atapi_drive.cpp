@@ -41,8 +41,7 @@ AtapiDrive::AtapiDrive(SimContext& context, const DriveConfig& config, WORD guar
       decoder_(context, registers_, chip),
       chip_(chip),
       config_(config),
-      guardWord_(guardWord),
-      ataDisk_(config.ataDisk) {
+      guardWord_(guardWord) {
     // Standard INQUIRY data of a CD/DVD unit with removable media; the date sits in the
     // vendor-specific area.
     constexpr std::array<BYTE, 8> kHeader{0x05, 0x80, 0x00, 0x31, 0x5B, 0x00, 0x00, 0x00};
@@ -53,7 +52,7 @@ AtapiDrive::AtapiDrive(SimContext& context, const DriveConfig& config, WORD guar
     PutField(inquiry_, 32, identity.revision, 4);
     PutField(inquiry_, 36, "", 8);
     PutField(inquiry_, 44, identity.date, 10);
-    if (ataDisk_) {
+    if (config_.ataDisk) {
         // The ATA signature after power-on (sector count and number 1, cylinder 0x0000), and
         // a disk ready for commands.
         registers_[kSectorCount] = 0x01;
@@ -186,12 +185,8 @@ void AtapiDrive::Finish(Then then) {
             break;
         case Then::kEnterFlashMode:
             Complete(kStatusReady, 0);
-            flashMode_ = true;
             flashEntryCycle_ = context_.cycle;
-            decoder_.Enter();
-            if (context_.observer != nullptr) {
-                context_.observer->FlashModeEntered(config_.position);
-            }
+            StartInFlashMode();
             break;
     }
 }
@@ -202,7 +197,7 @@ void AtapiDrive::DiskCommand(BYTE command) {
 }
 
 void AtapiDrive::Command(BYTE command) {
-    if (ataDisk_) {
+    if (config_.ataDisk) {
         DiskCommand(command);
         return;
     }

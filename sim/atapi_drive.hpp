@@ -36,7 +36,8 @@ class AtapiDrive {
 public:
     AtapiDrive(SimContext& context, const DriveConfig& config, WORD guardWord, FlashChip& chip);
 
-    // The in-flash-mode fault: the drive starts where a previous run left it.
+    // Flash mode from now on: at the end of the entry command, or at the start for the
+    // in-flash-mode fault (the drive starts where a previous run left it).
     void StartInFlashMode();
 
     // The register path, inline: it carries nearly every port cycle. Whatever it calls out of
@@ -197,7 +198,6 @@ private:
     std::uint64_t upgradeAt_ = 0;
     std::uint64_t flashEntryCycle_ = 0;
 
-    const bool ataDisk_;
     std::vector<BYTE> diskCommands_;
 };
 

@@ -96,6 +96,15 @@ constexpr std::array<ChipDescription, kChipRowCount> kRows{{
 
 const ChipDescription& ChipRow(int row) { return kRows[static_cast<std::size_t>(row)]; }
 
+int FirstRowWithIds(BYTE manufacturer, BYTE device) {
+    int row = 0;
+    while (row < kChipRowCount &&
+           (ChipRow(row).manufacturer != manufacturer || ChipRow(row).device != device)) {
+        ++row;
+    }
+    return row;
+}
+
 std::optional<ChipDescription> DescribeChip(const ChipConfig& config) {
     if (!config.ids) {
         if (config.row < 0 || config.row >= kChipRowCount) {
@@ -104,10 +113,9 @@ std::optional<ChipDescription> DescribeChip(const ChipConfig& config) {
         return ChipRow(config.row);
     }
     const auto [manufacturer, device] = *config.ids;
-    for (const ChipDescription& row : kRows) {
-        if (row.manufacturer == manufacturer && row.device == device) {
-            return row;
-        }
+    const int row = FirstRowWithIds(manufacturer, device);
+    if (row < kChipRowCount) {
+        return ChipRow(row);
     }
     return Chip(manufacturer, device, kByte, 512, 0x10000);
 }

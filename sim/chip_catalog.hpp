@@ -27,6 +27,9 @@ struct ChipDescription {
 
 // Row 0-65 of the chip table; the row must exist.
 const ChipDescription& ChipRow(int row);
+// The first row with these IDs, the one identification takes; kChipRowCount when none has
+// them.
+int FirstRowWithIds(BYTE manufacturer, BYTE device);
 // The chip that `config` builds: its row, or for `ids` the first row with those IDs, else
 // an unknown 512 KB byte-programmed chip answering them. Empty for a row outside the table.
 std::optional<ChipDescription> DescribeChip(const ChipConfig& config);

@@ -9,19 +9,12 @@
 namespace km7::sim {
 namespace {
 
-// In the order of FaultKind.
-constexpr std::array<std::string_view, kFaultKindCount> kFaultNames{
-    "erase-fail", "program-fail", "page-fail",     "page-stuck",       "toggle-stuck",
-    "busy",       "stop-error",   "in-flash-mode", "stuck-flash-mode", "no-flash-mode",
-    "no-ids",     "read-stall",   "alloc-fail",
-};
-
 constexpr FaultTarget kByteChips = FaultTarget::kByteProgramChips;
 constexpr FaultTarget kPageChips = FaultTarget::kPageWriteChips;
 constexpr FaultTarget kAnyChip = FaultTarget::kAnyChip;
 
-// In the order of FaultKind. N is the count (1 when left out), M the events that pass first
-// (0 when left out).
+// In the order of FaultKind; each form starts with the fault's name. N is the count (1 when
+// left out), M the events that pass first (0 when left out).
 constexpr std::array<FaultHelp, kFaultKindCount> kFaultHelp{{
     {"erase-fail=N@M", "N erases after the first M fail: bit 7 of the byte reads 0", kByteChips},
     {"program-fail=N@M", "N byte programs after the first M do not take", kByteChips},
@@ -38,17 +31,24 @@ constexpr std::array<FaultHelp, kFaultKindCount> kFaultHelp{{
     {"alloc-fail=N", "the Nth allocation of a 32 KB image bank fails", kAnyChip},
 }};
 
+}  // namespace
+
+std::string_view FaultName(FaultKind kind) {
+    const std::string_view form = kFaultHelp[static_cast<std::size_t>(kind)].form;
+    return form.substr(0, form.find('='));
+}
+
+namespace {
+
 std::string KnownNames() {
     std::string names;
-    for (std::string_view name : kFaultNames) {
-        names.append(names.empty() ? "" : ", ").append(name);
+    for (int kind = 0; kind < kFaultKindCount; ++kind) {
+        names.append(names.empty() ? "" : ", ").append(FaultName(static_cast<FaultKind>(kind)));
     }
     return names;
 }
 
 }  // namespace
-
-std::string_view FaultName(FaultKind kind) { return kFaultNames[static_cast<std::size_t>(kind)]; }
 
 const FaultHelp& DescribeFault(FaultKind kind) {
     return kFaultHelp[static_cast<std::size_t>(kind)];
@@ -70,7 +70,7 @@ Fault ParseFault(std::string_view text) {
     const std::size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
     int kind = 0;
-    while (kind < kFaultKindCount && kFaultNames[static_cast<std::size_t>(kind)] != name) {
+    while (kind < kFaultKindCount && FaultName(static_cast<FaultKind>(kind)) != name) {
         ++kind;
     }
     if (kind == kFaultKindCount) {

@@ -90,7 +90,8 @@ void FlashModeDecoder::ChipRead(BYTE code) {
 bool FlashModeDecoder::Stalled() {
     // A read step, not a poll step, begins with its own code.
     if (status_ == kStatusReady &&
-        ((codes_[0] & 0x7F) != 0x20 || !context_.faults.Strike(FaultKind::kReadStall))) {
+        (flash_steps::kCodeClasses[codes_[0] & 0x7F] != flash_steps::kReadCode ||
+         !context_.faults.Strike(FaultKind::kReadStall))) {
         return false;
     }
     status_ = kStatusBusy;

@@ -12,7 +12,7 @@ namespace {
 constexpr std::array<const char*, 5> kPositionNames{"", "primary master", "primary slave",
                                                     "secondary master", "secondary slave"};
 constexpr BYTE kContinuation = 0x7F;
-constexpr int kNoRow = 66;
+constexpr int kNoRow = kChipRowCount;
 
 std::string Range(DWORD first, DWORD last) {
     char text[32];
@@ -28,16 +28,6 @@ std::string IdPair(BYTE manufacturer, BYTE device) {
     char text[8];
     std::snprintf(text, sizeof text, "%02X %02X", manufacturer, device);
     return text;
-}
-
-// The row identification takes for these IDs: the first one that has them.
-int FirstRowWith(BYTE manufacturer, BYTE device) {
-    for (int row = 0; row < kChipRowCount; ++row) {
-        if (ChipRow(row).manufacturer == manufacturer && ChipRow(row).device == device) {
-            return row;
-        }
-    }
-    return kNoRow;
 }
 
 }  // namespace
@@ -170,12 +160,15 @@ void RunLog::Begin(Pending kind, DWORD first, DWORD last) {
 }
 
 void RunLog::Flush() {
+    if (pending_ == Pending::kNone) {
+        return;
+    }
     const std::string range = Range(first_, last_);
     const DWORD count = last_ - first_ + 1;
     const std::string bytes = std::to_string(count) + (count == 1 ? " byte" : " bytes");
     switch (pending_) {
         case Pending::kNone:
-            return;
+            break;
         case Pending::kIdentification:
             TellIdentification();
             written_ = false;
@@ -184,11 +177,11 @@ void RunLog::Flush() {
             sink_((whole_ ? "erase chip " : "erase sector ") + range + ", " + Attempts(attempts_));
             break;
         case Pending::kByteUnit: {
-            const DWORD span = last_ - first_ + 1;
-            const std::string skipped =
-                programmed_ == span ? ""
-                                    : " (" + std::to_string(programmed_) + " programmed, " +
-                                          std::to_string(span - programmed_) + " of 0xFF skipped)";
+            const std::string skipped = programmed_ == count
+                                            ? ""
+                                            : " (" + std::to_string(programmed_) + " programmed, " +
+                                                  std::to_string(count - programmed_) +
+                                                  " of 0xFF skipped)";
             sink_("write " + range + " " + bytes + skipped + ", " + Attempts(attempts_));
             break;
         }
@@ -219,15 +212,16 @@ void RunLog::TellIdentification() {
         device = *at(0x101);
         how = " (behind 7F 7F, at 0x100 and 0x101)";
     }
-    int row = FirstRowWith(manufacturer, device);
+    int row = FirstRowWithIds(manufacturer, device);
     if (row != kNoRow && ChipRow(row).confirmsIds) {
         const bool confirmed =
             at(4) == kContinuation && at(8) == kContinuation && at(12) == kContinuation;
         how += confirmed ? ", confirmed by 7F at 4, 8 and 12" : ", not confirmed at 4, 8 and 12";
         row = confirmed ? row : kNoRow;
     }
-    const std::string taken =
-        row == kNoRow ? "no row matches (row 66), " : "row " + std::to_string(row) + ", ";
+    const std::string taken = row == kNoRow
+                                  ? "no row matches (row " + std::to_string(kNoRow) + "), "
+                                  : "row " + std::to_string(row) + ", ";
     sink_("chip IDs " + IdPair(manufacturer, device) + how + ": " + taken + rowName_(row));
 }
 

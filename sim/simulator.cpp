@@ -4,13 +4,11 @@
 #include <stdexcept>
 
 #include "platform/heap.hpp"
+#include "sim/flash_mode_decoder.hpp"
 #include "sim/simulator_state.hpp"
 
 namespace km7::sim {
 namespace {
-
-// The control code that ends a read or poll step in flash mode: the chip's byte is latched.
-constexpr BYTE kFetchCode = 0x08;
 
 // Where a port leads: its channel (0 primary, 1 secondary) and register, kAltStatus for the
 // port 0x206 above the channel's base; no channel for a port on neither IDE channel.
@@ -179,8 +177,10 @@ void Simulator::State::Observe(const TraceEvent& event) {
     AtapiDrive* selected = channels[static_cast<std::size_t>(target.channel)].Selected();
     if (target.reg == kFeatures) {
         config.observer->FeaturesWritten(target.channel);
-    } else if (target.reg == kSectorCount && (event.value & 0x7F) == kFetchCode &&
+    } else if (target.reg == kSectorCount &&
+               flash_steps::kCodeClasses[event.value & 0x7F] == flash_steps::kFetchCode &&
                selected != nullptr) {
+        // The code that ends a read or poll step: the chip's byte is latched.
         selected->ObserveFetch();
     }
 }

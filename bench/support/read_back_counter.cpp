@@ -8,30 +8,16 @@ constexpr std::uint64_t kLeaveCommandCycles = 4;
 
 }  // namespace
 
-BYTE ReadBackCounter::ReadByte(WORD port) {
-    Count();
-    return next_.ReadByte(port);
-}
-
 void ReadBackCounter::WriteByte(WORD port, BYTE value) {
-    Count();
+    // This write is the simulator's next cycle.
+    const std::uint64_t cycle = simulator_.PortCycles() + 1;
     if (port == kBase + 2 && (value & 0x7F) == 0x60) {
-        lastWriteStep_ = cycles_;
+        sawWriteStep_ = true;
         readBackStart_ = 0;
-    } else if (port == kBase + 1 && readBackStart_ == 0 && lastWriteStep_ != 0) {
-        readBackStart_ = cycles_;
+    } else if (port == kBase + 1 && readBackStart_ == 0 && sawWriteStep_) {
+        readBackStart_ = cycle;
     }
-    next_.WriteByte(port, value);
-}
-
-WORD ReadBackCounter::ReadWord(WORD port) {
-    Count();
-    return next_.ReadWord(port);
-}
-
-void ReadBackCounter::WriteWord(WORD port, WORD value) {
-    Count();
-    next_.WriteWord(port, value);
+    simulator_.WriteByte(port, value);
 }
 
 std::uint64_t ReadBackCounter::ReadBackCycles() const {
@@ -39,7 +25,7 @@ std::uint64_t ReadBackCounter::ReadBackCycles() const {
         return 0;
     }
     // The leave command's features write (0x03) is not the read-back's start: it comes last.
-    return cycles_ - readBackStart_ + 1 - kLeaveCommandCycles;
+    return simulator_.PortCycles() - readBackStart_ + 1 - kLeaveCommandCycles;
 }
 
 }  // namespace km7::bench

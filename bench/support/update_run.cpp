@@ -77,7 +77,7 @@ UpdateCase LoadUpdateCase(const std::string& name, bool binary, int chipRow) {
     return update;
 }
 
-UpdateOutcome RunUpdate(const UpdateCase& update) {
+UpdateOutcome RunUpdate(const UpdateCase& update, bool countReadBack) {
     ResetForRun();
     sim::SimConfig config;
     config.chip.row = update.chipRow;
@@ -88,10 +88,12 @@ UpdateOutcome RunUpdate(const UpdateCase& update) {
     {
         sim::InstallSimulator installed(simulator);
         ReadBackCounter counter(simulator);
-        PortBus* previous = InstallPortBus(&counter);
+        PortBus* previous = countReadBack ? InstallPortBus(&counter) : nullptr;
         status = RunProgram(update);
-        InstallPortBus(previous);
-        outcome.readBackCycles = counter.ReadBackCycles();
+        if (countReadBack) {
+            InstallPortBus(previous);
+            outcome.readBackCycles = counter.ReadBackCycles();
+        }
     }
     outcome.portCycles = simulator.PortCycles();
     outcome.virtualMicros = simulator.VirtualMicros();

@@ -26,7 +26,7 @@ struct UpdateOutcome {
     std::uint64_t virtualMicros = 0;
     std::uint64_t delayMillis = 0;     // the sum of every delay() the program asked for
     std::uint64_t programs = 0;        // byte programs or page writes the chip completed
-    std::uint64_t readBackCycles = 0;  // port cycles of the read-back after the last window
+    std::uint64_t readBackCycles = 0;  // the read-back's port cycles, when counted
     std::string problem;               // empty for a good run
 };
 
@@ -34,6 +34,8 @@ struct UpdateOutcome {
 // bytes of its windows), padded with erased bytes to the size of the chip of `chipRow`.
 UpdateCase LoadUpdateCase(const std::string& name, bool binary, int chipRow);
 
-UpdateOutcome RunUpdate(const UpdateCase& update);
+// One update on a fresh simulator. `countReadBack` puts a ReadBackCounter in front of it for
+// readBackCycles, which costs a call a cycle: the timed runs leave it out.
+UpdateOutcome RunUpdate(const UpdateCase& update, bool countReadBack = false);
 
 }  // namespace km7::bench

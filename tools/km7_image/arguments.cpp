@@ -8,6 +8,7 @@
 
 #include "driver/globals.hpp"
 #include "platform/arg_vector.hpp"
+#include "platform/getopt_message.hpp"
 #include "tools/km7_image/errors.hpp"
 #include "tools/km7_image/window_bytes.hpp"
 
@@ -23,19 +24,11 @@ namespace {
 // Values of the long options: an index into the names, above every character getopt returns.
 constexpr int kFirstOption = 256;
 
-// getopt's usual message for what it could not take, from the argument it stopped at.
-std::string GetoptMessage(int result, const std::string& stoppedAt) {
-    const std::string name = stoppedAt.substr(0, stoppedAt.find('='));
-    if (result == ':') {
-        return "option '" + name + "' requires an argument";
-    }
-    if (optopt >= kFirstOption) {
-        return "option '" + name + "' doesn't allow an argument";
-    }
-    if (optopt != 0) {
-        return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
-    }
-    return "unrecognized or ambiguous option '" + name + "'";
+// What getopt could not take, from the argument it stopped at.
+std::string RefusalOf(int result, const std::string& stoppedAt) {
+    return GetoptMessage(result, stoppedAt, kFirstOption)
+        .value_or("unrecognized or ambiguous option '" + stoppedAt.substr(0, stoppedAt.find('=')) +
+                  "'");
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ Arguments ParseArguments(const std::vector<std::string>& args,
     opterr = 0;
     for (int id; (id = getopt_long(argc, argv.Data(), ":", table.data(), nullptr)) != -1;) {
         if (id == '?' || id == ':') {
-            throw UsageError(GetoptMessage(id, argv.Data()[optind - 1]));
+            throw UsageError(RefusalOf(id, argv.Data()[optind - 1]));
         }
         const std::size_t index = static_cast<std::size_t>(id - kFirstOption);
         const std::string& name = names[index];

@@ -1,6 +1,5 @@
 #include <cstdio>
 
-#include "driver/globals.hpp"
 #include "tools/km7_image/arguments.hpp"
 #include "tools/km7_image/commands.hpp"
 #include "tools/km7_image/errors.hpp"
@@ -65,12 +64,8 @@ int RunConvert(const std::vector<std::string>& args) {
     const std::string& out = parsed.plain[1];
     KindForName(out);
 
+    // No more windows than the flash addresses cover: LoadImage refuses the rest.
     LoadedImage source = LoadImage(in, ChosenKind(parsed, in));
-    if (source.windows.size() > kMaxImageWindows) {
-        throw ToolError(in + ": " + std::to_string(source.windows.size()) +
-                        " windows; the drive's flash addresses cover " +
-                        std::to_string(kMaxImageWindows));
-    }
     std::vector<WindowBytes> windows;
     for (const ImageWindow& window : source.windows) {
         windows.push_back(window.bytes);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "tools/km7_image/identity_fields.hpp"
 #include "tools/km7_image/text_format.hpp"
@@ -113,11 +112,6 @@ ImageFacts Examine(const LoadedImage& image) {
     }
     for (std::size_t i = 0; i < count; ++i) {
         UnfoundHeaders(image.windows[i], i, facts.blockOffset[i], warnings);
-    }
-    if (count > kMaxImageWindows) {
-        warnings.push_back(std::to_string(count) +
-                           " windows reach past the 1 MB that the drive's 20-bit flash addresses "
-                           "cover; the update refuses the image before its first erase");
     }
     return facts;
 }

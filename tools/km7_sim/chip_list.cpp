@@ -8,16 +8,6 @@
 namespace km7::simtool {
 namespace {
 
-// The first row with the same IDs: the one identification takes.
-int RowTakenFor(const sim::ChipDescription& chip) {
-    int row = 0;
-    while (sim::ChipRow(row).manufacturer != chip.manufacturer ||
-           sim::ChipRow(row).device != chip.device) {
-        ++row;
-    }
-    return row;
-}
-
 std::string BlockText(const sim::ChipDescription& chip) {
     char text[24];
     const char* unit = chip.pageWrite ? "pages" : "sectors";
@@ -41,7 +31,7 @@ std::string ChipListText() {
                       chip.pageWrite ? "page write" : "byte program", chip.size / 1024,
                       BlockText(chip).c_str(), _rManuInfo[row].pcFlashStr);
         text += line;
-        if (const int taken = RowTakenFor(chip); taken != row) {
+        if (const int taken = sim::FirstRowWithIds(chip.manufacturer, chip.device); taken != row) {
             text += "  (these IDs: the program takes row " + std::to_string(taken) + ")";
         }
         text += '\n';

@@ -9,6 +9,7 @@
 
 #include "drive/guard_word.hpp"
 #include "platform/arg_vector.hpp"
+#include "platform/getopt_message.hpp"
 #include "sim/chip_catalog.hpp"
 
 namespace km7::simtool {
@@ -196,20 +197,13 @@ void TakeOption(int id, const std::string& value, bool* firstDrive, bool* guardG
     }
 }
 
-// getopt's usual message for what it could not take, from the argument it stopped at.
-// `arg`: the argument getopt stopped at.
-std::string GetoptMessage(int result, const char* stoppedAt) {
-    const std::string arg = stoppedAt;
-    if (result == ':') {
-        return "option '" + arg + "' requires an argument";
+// What getopt could not take, from the argument it stopped at; an ambiguous abbreviation is
+// told with the options it could stand for.
+std::string RefusalOf(int result, const std::string& stoppedAt) {
+    if (std::optional<std::string> message = GetoptMessage(result, stoppedAt, kDrive)) {
+        return *message;
     }
-    if (optopt >= kDrive) {
-        return "option '" + arg.substr(0, arg.find('=')) + "' doesn't allow an argument";
-    }
-    if (optopt != 0) {
-        return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
-    }
-    const std::string name = arg.substr(0, arg.find('='));
+    const std::string name = stoppedAt.substr(0, stoppedAt.find('='));
     std::string possibilities;
     for (const option& entry : kLongOptions) {
         if (entry.name != nullptr && name.size() > 2 &&
@@ -253,7 +247,7 @@ Options ParseOptions(const std::vector<std::string>& args, const char* guardSett
             break;
         }
         if (id == '?' || id == ':') {
-            Refuse(GetoptMessage(id, argv.Data()[optind - 1]) + " (see --help)");
+            Refuse(RefusalOf(id, argv.Data()[optind - 1]) + " (see --help)");
         }
         const std::string value = optarg != nullptr ? optarg : "";
         const std::string name = std::string("--") + OptionName(id);

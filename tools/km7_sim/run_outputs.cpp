@@ -41,7 +41,7 @@ void RunOutputs::TraceLines::Record(const TraceEvent& event) {
 }
 
 void RunOutputs::Abandon() {
-    for (OutputFile* file : {&trace_, &logFile_, &screen_, &report_, &flash_}) {
+    for (OutputFile* file : Files()) {
         file->Abandon();
     }
 }
@@ -64,7 +64,7 @@ void RunOutputs::Finish(int status, const sim::Simulator& sim) {
         const std::span<const BYTE> flash = sim.Flash();
         flash_.Write({reinterpret_cast<const char*>(flash.data()), flash.size()});
     }
-    for (OutputFile* file : {&trace_, &logFile_, &screen_, &report_, &flash_}) {
+    for (OutputFile* file : Files()) {
         try {
             file->Finish();
         } catch (const std::runtime_error& error) {

@@ -2,6 +2,7 @@
 // dump, the report and the flash contents at exit. All are opened before the first cycle.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,7 @@ private:
     };
 
     void Abandon();
+    std::array<OutputFile*, 5> Files() { return {&trace_, &logFile_, &screen_, &report_, &flash_}; }
 
     OutputFile trace_;
     OutputFile logFile_;
