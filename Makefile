@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test test-vm demo bench clean
+.PHONY: all build test i386 test-vm demo bench clean
 
 all: build
 
@@ -15,6 +15,19 @@ build: $(BUILD)/CMakeCache.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The 32-bit x86 build in build-i386/, km7 linked statically so that it runs on any 32- or
+# 64-bit Linux it is copied to; the whole suite runs there too.
+I386_BUILD ?= build-i386
+$(I386_BUILD)/CMakeCache.txt:
+	@scripts/install-deps
+	@scripts/install-deps --i386
+	cmake -S . -B $(I386_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+i386: $(I386_BUILD)/CMakeCache.txt
+	cmake --build $(I386_BUILD) -j $(JOBS)
+	cd $(I386_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # build/km7 in emulated PCs: it runs only inside the guests, never on this machine.
 test-vm: $(BUILD)/CMakeCache.txt
