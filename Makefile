@@ -29,10 +29,12 @@ i386: $(I386_BUILD)/CMakeCache.txt
 	cmake --build $(I386_BUILD) -j $(JOBS)
 	cd $(I386_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# build/km7 in emulated PCs: it runs only inside the guests, never on this machine.
-test-vm: $(BUILD)/CMakeCache.txt
+# build/km7 in emulated PCs, and build-i386/km7 in a 32-bit one: it runs only inside the
+# guests, never on this machine.
+test-vm: $(BUILD)/CMakeCache.txt $(I386_BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target km7 km7-image
-	@scripts/test-vm $(BUILD)
+	cmake --build $(I386_BUILD) -j $(JOBS) --target km7
+	@scripts/test-vm $(BUILD) $(I386_BUILD)
 
 demo: build
 	@scripts/demo $(BUILD)

@@ -118,34 +118,40 @@ check_free_channel_runs() { # CASE
   check_no_drive_run "$1" forced4 4 "SECONDARY SLAVE"
 }
 
+# The kernel the guest ran: i686 for the 32-bit PC, x86_64 for the 64-bit one.
+check_machine() { # CASE MACHINE
+  check "$1: the guest's kernel" "$(sed -n 's/^machine //p' "$work/$1/report.txt")" "$2"
+}
+
 check_case_cd() {
+  check_machine cd x86_64
   check_free_channel_runs cd
 }
 
-check_case_disk() {
-  check "disk: no driver claims the IDE ports" "$(driver_claims disk free)" ""
-  check_no_drive_run disk forced1 1 "PRIMARY MASTER"
+check_disk_case() { # CASE
+  check "$1: no driver claims the IDE ports" "$(driver_claims "$1" free)" ""
+  check_no_drive_run "$1" forced1 1 "PRIMARY MASTER"
   # The scan ends at the disk, the boot disk of a real PC: it gets the scan's reset and INQUIRY
   # PACKET, and no leave command from the way out.
-  check_run disk scan 241 "" "unsuitable model"
-  check_commands disk scan "$scan_commands"
+  check_run "$1" scan 241 "" "unsuitable model"
+  check_commands "$1" scan "$scan_commands"
 }
 
 # With ata_piix bound, km7 touches no port: it ends "check the IDE port" and names the claimed
 # range and the driver. Unbound, it runs as on a free channel.
-check_case_driver() {
-  check "driver: ata_piix claims the secondary channel" \
-    "$(driver_claims driver bound | grep -c '^    0170-0177 : ata_piix$')" 1
-  check_run driver bound-forced3 254 "SECONDARY MASTER" \
+check_driver_case() { # CASE
+  check "$1: ata_piix claims the secondary channel" \
+    "$(driver_claims "$1" bound | grep -c '^    0170-0177 : ata_piix$')" 1
+  check_run "$1" bound-forced3 254 "SECONDARY MASTER" \
     "fail to initial IDE port, check the IDE port!"
-  check_commands driver bound-forced3 ""
-  check "driver bound-forced3: standard error names the claim" \
-    "$(stderr_lines driver bound-forced3 "0170-0177 are claimed by ata_piix")" 1
-  check_run driver bound-scan 254 "" "fail to initial IDE port, check the IDE port!"
-  check_commands driver bound-scan ""
-  check "driver bound-scan: standard error names ata_piix" \
-    "$(stderr_lines driver bound-scan "claimed by ata_piix")" 1
-  check_free_channel_runs driver
+  check_commands "$1" bound-forced3 ""
+  check "$1 bound-forced3: standard error names the claim" \
+    "$(stderr_lines "$1" bound-forced3 "0170-0177 are claimed by ata_piix")" 1
+  check_run "$1" bound-scan 254 "" "fail to initial IDE port, check the IDE port!"
+  check_commands "$1" bound-scan ""
+  check "$1 bound-scan: standard error names ata_piix" \
+    "$(stderr_lines "$1" bound-scan "claimed by ata_piix")" 1
+  check_free_channel_runs "$1"
 }
 
 # SIGTERM in the middle of the scan: km7 goes on to its own end (241) and names the signal. The
@@ -160,4 +166,22 @@ check_case_signal() {
   check "signal: the scan's commands" "${commands/ mark/}" "$scan_commands"
   check "signal: the mark falls after the first command and before the last" \
     "$(grep -c -E '^3:08 .* mark .* 1:A0$' <<<"$commands")" 1
+}
+
+check_case_disk() { check_disk_case disk; }
+check_case_driver() { check_driver_case driver; }
+
+# The static 32-bit km7 on a Pentium III under the 32-bit kernel: the same runs and the same
+# judgement as on the 64-bit PC.
+check_case_cd32() {
+  check_machine cd32 i686
+  check_free_channel_runs cd32
+}
+check_case_disk32() {
+  check_machine disk32 i686
+  check_disk_case disk32
+}
+check_case_driver32() {
+  check_machine driver32 i686
+  check_driver_case driver32
 }
