@@ -48,7 +48,7 @@ void ShowProgressStart() {
 void ShowReadingStart() {
     gotoxy(1, 19);
     cprintf("\r                                    Reading : 00%%");
-    ProgressLine("reading the chip");
+    ProgressLine("saving the chip");
 }
 
 void ShowProgressValue(int iPercent) {

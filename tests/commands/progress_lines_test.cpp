@@ -1,6 +1,6 @@
 // The progress lines a terminal that cannot show the screen gets while a run goes: the drive's
-// position, the chip, each window's erase and write, every tenth of the percentage, the saved
-// chip's reading and the read-back, one line each, in the order the run takes them.
+// position, the chip, each window's erase and write, every tenth of the percentage, the chip
+// saved first, a restart and the read-back, one line each, in the order the run takes them.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ struct LinesCase {
     int windows;   // of the image FW.KBN; 0: none
     const char* fault;
     std::vector<std::string> command;
-    std::vector<std::string> lines;    // without the "km7: " in front
+    std::vector<std::string> lines;  // without the "km7: " in front
 };
 
 void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.what; }
@@ -39,20 +39,34 @@ const LinesCase kCases[] = {
      8,
      nullptr,
      {"fw", "b"},
-     {"drive found at PRIMARY MASTER", kSst040,
-      "window 1 of 8: erasing",        "window 1 of 8: writing",
-      "10%",                           "window 2 of 8: erasing",
-      "window 2 of 8: writing",        "20%",
-      "window 3 of 8: erasing",        "window 3 of 8: writing",
-      "30%",                           "window 4 of 8: erasing",
-      "window 4 of 8: writing",        "40%",
-      "50%",                           "window 5 of 8: erasing",
-      "window 5 of 8: writing",        "60%",
-      "window 6 of 8: erasing",        "window 6 of 8: writing",
-      "70%",                           "window 7 of 8: erasing",
-      "window 7 of 8: writing",        "80%",
-      "window 8 of 8: erasing",        "window 8 of 8: writing",
-      "90%",                           "reading the flash back"}},
+     {"drive found at PRIMARY MASTER",
+      kSst040,
+      "window 1 of 8: erasing",
+      "window 1 of 8: writing",
+      "10%",
+      "window 2 of 8: erasing",
+      "window 2 of 8: writing",
+      "20%",
+      "window 3 of 8: erasing",
+      "window 3 of 8: writing",
+      "30%",
+      "window 4 of 8: erasing",
+      "window 4 of 8: writing",
+      "40%",
+      "50%",
+      "window 5 of 8: erasing",
+      "window 5 of 8: writing",
+      "60%",
+      "window 6 of 8: erasing",
+      "window 6 of 8: writing",
+      "70%",
+      "window 7 of 8: erasing",
+      "window 7 of 8: writing",
+      "80%",
+      "window 8 of 8: erasing",
+      "window 8 of 8: writing",
+      "90%",
+      "reading the flash back"}},
     {"one window at the secondary master",
      3,
      10,
@@ -68,8 +82,7 @@ const LinesCase kCases[] = {
      nullptr,
      {"fw", "b"},
      {"drive found at PRIMARY SLAVE", "chip ATMEL(AT49F001N), 128 KB", "window 1 of 2: erasing",
-      "window 1 of 2: writing", "10%", "window 2 of 2: writing", "20%",
-      "reading the flash back"}},
+      "window 1 of 2: writing", "10%", "window 2 of 2: writing", "20%", "reading the flash back"}},
     {"a failed erase starts the whole image again",
      1,
      10,
@@ -77,25 +90,24 @@ const LinesCase kCases[] = {
      "erase-fail=11",
      {"fw", "b"},
      {"drive found at PRIMARY MASTER", kSst040, "window 1 of 2: erasing",
-      "restart 1: the whole image again", "window 1 of 2: erasing", "window 1 of 2: writing",
-      "10%", "window 2 of 2: erasing", "window 2 of 2: writing", "20%",
-      "reading the flash back"}},
+      "restart 1: the whole image again", "window 1 of 2: erasing", "window 1 of 2: writing", "10%",
+      "window 2 of 2: erasing", "window 2 of 2: writing", "20%", "reading the flash back"}},
     {"the chip saved first, then written: the percentage climbs again",
      4,
      10,
      1,
      nullptr,
      {"--backup", "old", "fw", "b"},
-     {"drive found at SECONDARY SLAVE", kSst040, "reading the chip", "10%", "20%", "30%", "40%",
-      "50%", "60%", "70%", "80%", "90%", "window 1 of 1: erasing", "window 1 of 1: writing",
-      "10%", "reading the flash back"}},
+     {"drive found at SECONDARY SLAVE", kSst040, "saving the chip", "10%", "20%", "30%", "40%",
+      "50%", "60%", "70%", "80%", "90%", "window 1 of 1: erasing", "window 1 of 1: writing", "10%",
+      "reading the flash back"}},
     {"the chip read alone",
      1,
      10,
      0,
      nullptr,
      {"--read", "old"},
-     {"drive found at PRIMARY MASTER", kSst040, "reading the chip", "10%", "20%", "30%", "40%",
+     {"drive found at PRIMARY MASTER", kSst040, "saving the chip", "10%", "20%", "30%", "40%",
       "50%", "60%", "70%", "80%", "90%"}},
 };
 
