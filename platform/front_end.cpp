@@ -21,7 +21,7 @@ namespace km7 {
 namespace {
 
 // The layout writes rows 1 to 23 and leaves the cursor on row 24 at most; only retry lines
-// running down the screen could reach row 25. A terminal of 24 rows shows all that matters.
+// running down the screen could reach row 25. A terminal of 24 rows is enough.
 constexpr int kRowsNeeded = 24;
 
 struct Display {
