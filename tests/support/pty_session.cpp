@@ -50,6 +50,7 @@ pid_t PtySession::Start(const std::string& tool, const std::vector<std::string>&
     std::string path = std::string(KM7_BUILD_DIR) + "/" + tool;
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
+    ended_ = false;
     pid_t pid = fork();
     if (pid == 0) {
         setsid();
@@ -78,7 +79,6 @@ pid_t PtySession::Start(const std::string& tool, const std::vector<std::string>&
 }
 
 bool PtySession::ReadUntil(pid_t pid, const std::string& until, int* wstatus) {
-    bool ended = false;
     // A bound in time, not in turns: until the child has opened the terminal, poll returns at
     // once (the master sees a hang-up), and counted turns would run out in moments and kill a
     // run that has only begun, leaving the terminal in raw mode.
@@ -96,14 +96,17 @@ bool PtySession::ReadUntil(pid_t pid, const std::string& until, int* wstatus) {
         if (!until.empty() && output_.find(until) != std::string::npos) {
             return true;
         }
-        if (!ended) {
-            ended = waitpid(pid, wstatus, WNOHANG) == pid;
+        if (!ended_) {
+            ended_ = waitpid(pid, &status_, WNOHANG) == pid;
         } else if (n <= 0) {
+            *wstatus = status_;
             return false;  // gone, and nothing more to read
         }
     }
     kill(pid, SIGKILL);
     waitpid(pid, wstatus, 0);
+    ended_ = true;
+    status_ = *wstatus;
     return false;
 }
 

@@ -27,7 +27,8 @@ public:
     pid_t Start(const std::string& tool, const std::vector<std::string>& args,
                 const std::string& dir, const char* term);
     // Reads the terminal until `until` shows (true), or until the process has ended and all
-    // it wrote is read (false, `*wstatus` set). After a minute the process is killed.
+    // it wrote is read (false, `*wstatus` set, also by any later call). After a minute the
+    // process is killed.
     bool ReadUntil(pid_t pid, const std::string& until, int* wstatus);
     // Everything read so far.
     std::string& Output() { return output_; }
@@ -41,6 +42,8 @@ private:
     std::string slaveName_;
     termios original_{};
     std::string output_;
+    bool ended_ = false;  // the process started last has been waited for
+    int status_ = 0;      // its wait status then
 };
 
 }  // namespace km7::test
