@@ -221,7 +221,7 @@ int iInitIDE() {
     } else if (iScanPositions() < 0) {
         return -2;
     }
-    ProgressLine("drive found at %s", pcPositionName());
+    ProgressLine(_force ? "drive at %s, as given" : "drive found at %s", pcPositionName());
     ShowDriveIdentity();
     if (!fgLeftFlashMode()) {
         return -1;

@@ -29,7 +29,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    // The update at the primary master, paced: the run takes a little real time, as on a PC.
+    // The update at the primary master, given on the command line, paced: the run takes a
+    // little real time, as on a PC.
     pid_t StartUpdate(const char* term) {
         return terminal_.Start("km7-sim", {"--realtime", "--speed", "20", "FW", "1", "b"}, dir_,
                                term);
@@ -74,7 +75,8 @@ TEST_F(TerminalProgressSimTest, ADumbTerminalGetsTheStepsAsLinesBeforeTheFinalSc
     ASSERT_GT(pid, 0);
     int wstatus = 0;
     // The first step, read while the run goes on: nothing of the final screen yet.
-    const bool found = terminal_.ReadUntil(pid, "km7-sim: drive found at PRIMARY MASTER", &wstatus);
+    const bool found =
+        terminal_.ReadUntil(pid, "km7-sim: drive at PRIMARY MASTER, as given", &wstatus);
     EXPECT_EQ(terminal_.Output().find(kTitle), std::string::npos);
     EXPECT_EQ(Finish(pid), 0) << testing::PrintToString(terminal_.Output());
     ASSERT_TRUE(found) << testing::PrintToString(terminal_.Output());
@@ -84,7 +86,7 @@ TEST_F(TerminalProgressSimTest, ADumbTerminalGetsTheStepsAsLinesBeforeTheFinalSc
     const std::string& output = terminal_.Output();
     std::size_t at = 0;
     for (const char* line :
-         {"km7-sim: drive found at PRIMARY MASTER\r\n",
+         {"km7-sim: drive at PRIMARY MASTER, as given\r\n",
           "km7-sim: chip SST(SST39LV/VF040)(+3.3V), 512 KB\r\n",
           "km7-sim: window 1 of 1: erasing\r\n", "km7-sim: window 1 of 1: writing\r\n",
           "km7-sim: 10%\r\n", "km7-sim: reading the flash back\r\n",
