@@ -4,6 +4,8 @@
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
+#include "flash/chip_table.hpp"
+#include "platform/progress_lines.hpp"
 
 namespace km7 {
 
@@ -20,6 +22,8 @@ void StartFlashMode() {
     if (!fgIdentifyFlash()) {
         ErrMsg(ERR_IDENTIFY);
     }
+    ProgressLine("chip %s, %u KB", _rManuInfo[_bFlashId].pcFlashStr,
+                 _rManuInfo[_bFlashId].dSize / 1024u);
 }
 
 }  // namespace km7

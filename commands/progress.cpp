@@ -2,6 +2,7 @@
 
 #include "driver/screen.hpp"
 #include "platform/console.hpp"
+#include "platform/progress_lines.hpp"
 
 namespace km7 {
 namespace {
@@ -24,6 +25,19 @@ constexpr BYTE kVerifyRow = 17;
 constexpr char kVerifying[] = "  ....Now, Verifying....  ";
 constexpr char kVerifyBlank[] = "                          ";
 
+// The tenth of the percentage last told as a line.
+int iToldTenth = 0;
+
+// A line for every tenth the value reaches. A value that falls back (a restart, or a read
+// before the update) climbs from there again; each run's first value is below 10.
+void TellTenth(int iPercent) {
+    const int iTenth = iPercent / 10;
+    if (iTenth > iToldTenth) {
+        ProgressLine("%d%%", iTenth * 10);
+    }
+    iToldTenth = iTenth;
+}
+
 }  // namespace
 
 void ShowProgressStart() {
@@ -34,11 +48,13 @@ void ShowProgressStart() {
 void ShowReadingStart() {
     gotoxy(1, 19);
     cprintf("\r                                    Reading : 00%%");
+    ProgressLine("saving the chip");
 }
 
 void ShowProgressValue(int iPercent) {
     gotoxy(50, 19);
     cprintf("\b\b\b%02d%%", iPercent);
+    TellTenth(iPercent);
 }
 
 void ShowChecksumLine(WORD wSum) {
@@ -55,7 +71,10 @@ void ShowPanelStep(int p) {
     }
 }
 
-void ShowVerifying() { printxy2(kPanelColumn, kVerifyRow, kVerifying); }
+void ShowVerifying() {
+    printxy2(kPanelColumn, kVerifyRow, kVerifying);
+    ProgressLine("reading the flash back");
+}
 
 void ClearVerifying() { printxy2(kPanelColumn, kVerifyRow, kVerifyBlank); }
 

@@ -1,5 +1,7 @@
 // What the write command shows while it programs: the percentage on row 19 and the status
-// panel, where the WAIT picture is blanked row by row and the logo grows.
+// panel, where the WAIT picture is blanked row by row and the logo grows. Where progress goes
+// out as lines, the saving of the chip, every tenth of the percentage and the read-back are
+// told too.
 #pragma once
 
 #include "platform/types.hpp"

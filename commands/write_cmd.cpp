@@ -20,6 +20,7 @@
 #include "image/image_fault.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
+#include "platform/progress_lines.hpp"
 
 namespace km7 {
 
@@ -119,6 +120,7 @@ void WriteCmd() {
 
     while (WriteImage(pass, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
+        ProgressLine("restart %d: the whole image again", pass.bRtyCnt);
         fgFlashCmd(FLASH_CMD_READ);
     }
     ReadBackImage(dImageStart);

@@ -16,6 +16,7 @@
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
 #include "image/read_file.hpp"
+#include "platform/progress_lines.hpp"
 
 namespace km7 {
 
@@ -77,6 +78,7 @@ BYTE fgEraseWindow(const PassState& pass) {
     if (_rChipTraits[_bFlashId].fgWholeChip && pass.at == 1) {
         return 1;
     }
+    ProgressLine("window %d of %d: erasing", pass.bBankCnt + 1, _bChkWindows);
     return fgEraseFlash();
 }
 
@@ -103,6 +105,7 @@ BYTE fgProgramWindow(PassState& pass) {
     _wWIdx = 0;
     _bWBank = 0;
     ShowProgressStart();
+    ProgressLine("window %d of %d: writing", pass.bBankCnt + 1, _bChkWindows);
     for (DWORD dWrtCnt = 0; dWrtCnt < _dISize; dWrtCnt += _wWRITE_SEC_SIZE) {
         if (!fgSProgramFlash(pass.dAddr)) {
             return 0;

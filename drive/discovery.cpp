@@ -12,6 +12,7 @@
 #include "platform/clock.hpp"
 #include "platform/exit.hpp"
 #include "platform/ports.hpp"
+#include "platform/progress_lines.hpp"
 
 namespace km7 {
 
@@ -220,6 +221,7 @@ int iInitIDE() {
     } else if (iScanPositions() < 0) {
         return -2;
     }
+    ProgressLine(_force ? "drive at %s, as given" : "drive found at %s", pcPositionName());
     ShowDriveIdentity();
     if (!fgLeftFlashMode()) {
         return -1;

@@ -17,7 +17,8 @@ void TerminalMirror::Send(std::string_view bytes) {
     }
 }
 
-void TerminalMirror::Start() {
+void TerminalMirror::Start(int rows) {
+    renderer_ = TerminalRenderer(rows);
     RememberScreenRestore(fd_, TerminalRenderer::LeaveSequence());
     Send(TerminalRenderer::EnterSequence());
     running_ = true;

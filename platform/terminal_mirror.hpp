@@ -15,8 +15,9 @@ class TerminalMirror {
 public:
     explicit TerminalMirror(int fd) : fd_(fd) {}
 
-    // Enters the alternate screen and follows the console from now on.
-    void Start();
+    // Enters the alternate screen and follows the console from now on, on a terminal that
+    // shows the screen's first `rows` rows.
+    void Start(int rows = kScreenRows);
     // Sends the changes, if any.
     void Flush();
     // The last changes, back to the normal screen, and the final screen printed there.

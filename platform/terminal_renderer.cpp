@@ -39,7 +39,7 @@ void TerminalRenderer::SetPen(std::string& out, const Cell& cell) {
 
 std::string TerminalRenderer::Frame(const ScreenModel& screen) {
     std::string out;
-    for (int y = 1; y <= kScreenRows; ++y) {
+    for (int y = 1; y <= rows_; ++y) {
         for (int x = 1; x <= kScreenColumns; ++x) {
             const Cell& cell = screen.At(x, y);
             const Cell& old = shown_.At(x, y);
@@ -56,7 +56,7 @@ std::string TerminalRenderer::Frame(const ScreenModel& screen) {
     shown_ = screen;
     painted_ = true;
 
-    bool wantShown = screen.shape == CursorShape::kNormal;
+    bool wantShown = screen.shape == CursorShape::kNormal && screen.cursorY <= rows_;
     if (wantShown) {
         MoveTo(out, screen.cursorX, screen.cursorY);
     }

@@ -13,15 +13,18 @@ namespace km7 {
 
 class TerminalRenderer {
 public:
+    // A terminal that shows the screen's first `rows` rows.
+    explicit TerminalRenderer(int rows = kScreenRows) : rows_(rows) {}
+
     // Alternate screen, no automatic wrap (a cell in column 80 must not move anything),
     // cleared, cursor hidden.
     static std::string_view EnterSequence();
     // Undoes everything the enter sequence did; also written from a fatal signal.
     static std::string_view LeaveSequence();
 
-    // What brings the terminal from the last frame to `screen`: the changed cells, then the
-    // cursor (shown at its place when its shape is normal, else hidden). The first frame
-    // paints every cell.
+    // What brings the terminal from the last frame to `screen`: the changed cells of the rows
+    // it shows, then the cursor (shown at its place when its shape is normal and its row is
+    // shown, else hidden). The first frame paints every cell.
     std::string Frame(const ScreenModel& screen);
 
     // The screen as coloured lines for the normal screen: every row down to the last one that
@@ -32,6 +35,7 @@ private:
     void MoveTo(std::string& out, int x, int y);
     void SetPen(std::string& out, const Cell& cell);
 
+    int rows_;
     ScreenModel shown_;
     bool painted_ = false;
     bool cursorShown_ = false;

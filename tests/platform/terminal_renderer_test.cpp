@@ -22,6 +22,23 @@ TEST(TerminalRendererTest, TheFirstFramePaintsEveryCellThenShowsTheCursor) {
     EXPECT_EQ(renderer.Frame(screen), expected + "\x1b[1;1H\x1b[?25h");
 }
 
+TEST(TerminalRendererTest, ATerminalOfTwentyFourRowsIsSentNothingOfRowTwentyFive) {
+    TerminalRenderer renderer(24);
+    ScreenModel screen;
+    std::string expected = "\x1b[1;1H\x1b[0;37;40m" + std::string(80, ' ');
+    for (int y = 2; y <= 24; ++y) {
+        expected += "\x1b[" + std::to_string(y) + ";1H" + std::string(80, ' ');
+    }
+    EXPECT_EQ(renderer.Frame(screen), expected + "\x1b[1;1H\x1b[?25h");
+
+    // A change on row 25 is not sent; the cursor there is hidden, not put on row 24.
+    screen.cells[24][0] = Cell{'X', 15, 1};
+    screen.cursorY = 25;
+    EXPECT_EQ(renderer.Frame(screen), "\x1b[?25l");
+    screen.cursorY = 24;
+    EXPECT_EQ(renderer.Frame(screen), "\x1b[24;1H\x1b[?25h");
+}
+
 TEST(TerminalRendererTest, LaterFramesSendOnlyTheChangedCells) {
     TerminalRenderer renderer;
     ScreenModel screen;

@@ -20,6 +20,7 @@
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
+#include "platform/progress_lines.hpp"
 #include "platform/screen_dump.hpp"
 #include "platform/terminal_keyboard.hpp"
 #include "platform/terminal_kind.hpp"
@@ -177,37 +178,65 @@ TEST_F(TerminalTest, TheMirrorIsCurrentBeforeEveryDelayAndLeavesTheFinalScreenVi
     InstallClock(previous);
 }
 
-TEST_F(TerminalTest, OnATerminalTheFrontEndMirrorsAndPutsTheTerminalBackAtExit) {
+struct MirrorCase {
+    const char* name;
+    int columns;
+    int rows;
+    bool paintsRow25;
+};
+
+void PrintTo(const MirrorCase& c, std::ostream* os) { *os << c.name; }
+
+class MirrorTerminalTest : public TerminalTest, public ::testing::WithParamInterface<MirrorCase> {};
+
+// The screen's rows end at 23 and the cursor at 24: a terminal of 24 rows shows it all, and
+// is sent nothing for row 25. Progress lines are for terminals that cannot show the screen.
+TEST_P(MirrorTerminalTest, TheFrontEndMirrorsAndPutsTheTerminalBackAtExit) {
+    const MirrorCase& c = GetParam();
+    SetSize(c.columns, c.rows);
     EXPECT_EXIT(
         {
             dup2(slave_, STDIN_FILENO);
             dup2(slave_, STDOUT_FILENO);
             StartConsoleFrontEnd({});
+            ProgressLine("a step");
             DrawNg();
             ProgramExit(0x1F4);
         },
-        ::testing::ExitedWithCode(0xF4), "");
+        ::testing::ExitedWithCode(0xF4), "^$");
     std::string output = TerminalOutput(kFinalNg);
     EXPECT_EQ(output.rfind(TerminalRenderer::EnterSequence(), 0), 0u);
     EXPECT_TRUE(EndsWith(output, std::string(TerminalRenderer::LeaveSequence()) + kFinalNg))
         << testing::PrintToString(output);
+    EXPECT_NE(output.find("\x1b[24;1H"), std::string::npos);
+    EXPECT_EQ(output.find("\x1b[25;1H") != std::string::npos, c.paintsRow25);
     EXPECT_TRUE(ModesAreBack());
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, MirrorTerminalTest,
+                         ::testing::Values(MirrorCase{"screen_size", 80, 25, true},
+                                           MirrorCase{"one_row_short", 80, 24, false},
+                                           MirrorCase{"large", 200, 60, true}),
+                         [](const ::testing::TestParamInfo<MirrorCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct PlainCase {
     const char* name;
     const char* term;  // null: TERM unset
     int columns;
     int rows;
-    const char* warning;  // what standard error shows, as a regular expression
+    const char*
+        warning;  // what standard error shows before the progress lines, a regular expression
 };
 
 void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.name; }
 
 class PlainTerminalTest : public TerminalTest, public ::testing::WithParamInterface<PlainCase> {};
 
-// A terminal that cannot show the screen gets the final screen once, as plain text, as a file
-// would: no alternate screen, no escape sequence; one that is too small is told so first.
+// A terminal that cannot show the screen gets progress lines on standard error while the
+// program runs, and the final screen once, as plain text, as a file would: no alternate
+// screen, no escape sequence; one that is too small is told so first.
 TEST_P(PlainTerminalTest, GetsThePlainFinalScreen) {
     const PlainCase& c = GetParam();
     SetSize(c.columns, c.rows);
@@ -221,10 +250,12 @@ TEST_P(PlainTerminalTest, GetsThePlainFinalScreen) {
             dup2(slave_, STDIN_FILENO);
             dup2(slave_, STDOUT_FILENO);
             StartConsoleFrontEnd({});
+            ProgressLine("a step");
             DrawNg();
             ProgramExit(0x1F4);
         },
-        ::testing::ExitedWithCode(0xF4), c.warning);
+        ::testing::ExitedWithCode(0xF4),
+        std::string(c.warning) + "km7: a step\nkm7: ended with status 244, the screen follows\n$");
     const std::string plain = "\n  NG\n" + std::string(23, '\n');
     std::string output = TerminalOutput(plain);
     EXPECT_EQ(output, plain) << testing::PrintToString(output);
@@ -233,17 +264,17 @@ TEST_P(PlainTerminalTest, GetsThePlainFinalScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, PlainTerminalTest,
-    ::testing::Values(PlainCase{"term_unset", nullptr, 80, 25, "^$"},
-                      PlainCase{"term_dumb", "dumb", 80, 25, "^$"},
-                      PlainCase{"term_empty", "", 80, 25, "^$"},
-                      PlainCase{"term_unknown", "hp2621", 120, 40, "^$"},
+    ::testing::Values(PlainCase{"term_unset", nullptr, 80, 25, "^"},
+                      PlainCase{"term_dumb", "dumb", 80, 25, "^"},
+                      PlainCase{"term_empty", "", 80, 25, "^"},
+                      PlainCase{"term_unknown", "hp2621", 120, 40, "^"},
                       PlainCase{"narrow", "xterm", 79, 25,
-                                "^km7: the terminal has 79x25 cells, fewer than the screen's "
-                                "80x25: the screen is shown once, as plain text, at the "
-                                "end\\.\n$"},
-                      PlainCase{"short", "screen", 132, 24,
-                                "^km7: the terminal has 132x24 cells, fewer than the screen's "
-                                "80x25"}),
+                                "^km7: the terminal has 79x25 cells, fewer than the 80x24 the "
+                                "screen needs: progress is shown as lines, the screen once, as "
+                                "plain text, at the end\\.\n"},
+                      PlainCase{"short", "screen", 132, 23,
+                                "^km7: the terminal has 132x23 cells, fewer than the 80x24 the "
+                                "screen needs: .*\n"}),
     [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
 
 TEST(TerminalKind, KnownFamiliesTakeTheScreenAndNothingElseDoes) {
@@ -273,6 +304,7 @@ TEST_F(TerminalTest, AFatalSignalPutsTheTerminalBackAndStillEndsTheProcess) {
     EXPECT_TRUE(ModesAreBack());
 }
 
+// Output to a file stays as it is: the final screen alone, no progress line.
 TEST_F(TerminalTest, WithoutATerminalTheFinalScreenIsPlainTextAndTheDumpIsWritten) {
     std::string dir = (std::filesystem::temp_directory_path() / "km7-front-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -284,11 +316,12 @@ TEST_F(TerminalTest, WithoutATerminalTheFinalScreenIsPlainTextAndTheDumpIsWritte
             dup2(out, STDOUT_FILENO);
             dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
             StartConsoleFrontEnd({dumpPath});
+            ProgressLine("a step");
             DrawNg();
             setcursortype(CursorShape::kHidden);
             ProgramExit(0x1F5);
         },
-        ::testing::ExitedWithCode(0xF5), "");
+        ::testing::ExitedWithCode(0xF5), "^$");
     std::ifstream text(textPath);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(text), {}),
               "\n  NG\n" + std::string(23, '\n'));
