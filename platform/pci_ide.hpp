@@ -1,0 +1,68 @@
+// The IDE channels of a PC as its kernel shows them, read without a single port cycle: the
+// PCI IDE controllers (class 0x0101) under /sys/bus/pci/devices, each channel's mode from the
+// programming-interface bits, its ports from the BARs of a native channel, and the driver
+// bound to it. Everything is read under a root folder ("/" on the PC), so that tests feed
+// prepared trees.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.hpp"
+
+namespace km7 {
+
+// An IDE channel's two port addresses: the command block (eight task-file registers from
+// its base) and the control register (alternate status when read, device control when
+// written).
+struct ChannelPorts {
+    WORD wCmd;
+    WORD wCtl;
+    friend bool operator==(const ChannelPorts&, const ChannelPorts&) = default;
+};
+
+// The ISA channels, at the ports every PC and ISA card wires them to: primary, secondary,
+// tertiary and quaternary.
+inline constexpr ChannelPorts kIsaChannels[] = {
+    {0x1F0, 0x3F6},
+    {0x170, 0x376},
+    {0x1E8, 0x3EE},
+    {0x168, 0x36E},
+};
+
+struct PciIdeChannel {
+    bool fgNative;       // native mode: the ports of BAR0/BAR1 (or BAR2/BAR3)
+    bool fgSwitchable;   // the controller lets the mode be changed
+    ChannelPorts ports;  // a legacy channel's are the ISA primary's or secondary's
+    bool fgPortsKnown;   // false: a native channel whose BARs name no I/O ports
+};
+
+struct PciIdeController {
+    std::string address;  // "0000:00:01.1"
+    WORD wVendor;
+    WORD wDevice;
+    BYTE bProgIf;
+    std::string driver;         // the driver bound to it; empty for none
+    PciIdeChannel channels[2];  // primary, secondary
+};
+
+// Every PCI IDE controller under `root`, in the order of their addresses. Devices of any
+// other class are left out; a folder without sysfs gives none.
+std::vector<PciIdeController> ListPciIdeControllers(const std::string& root);
+
+// The kernel's port table under `root` (proc/ioports); empty when it cannot be read.
+std::optional<std::string> ReadPortTable(const std::string& root);
+
+// Whether `ports` is a channel that km7 knows to be IDE: one of the ISA channels, or a native
+// channel of one of `controllers`.
+bool IsKnownIdeChannel(ChannelPorts ports, const std::vector<PciIdeController>& controllers);
+
+// "0x1F0,0x3F6": the text of --channel for `ports`.
+std::string ChannelOption(ChannelPorts ports);
+
+// CMD,CTL in hex, each with or without 0x; empty for any other text.
+std::optional<ChannelPorts> ParseChannelOption(std::string_view text);
+
+}  // namespace km7
