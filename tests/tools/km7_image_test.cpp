@@ -355,8 +355,9 @@ TEST(Km7Image, RefusedImageLeavesDestinationAsItWas) {
     const std::string name = out.substr(out.rfind('/') + 1);
     const auto before = DirectoryEntries(directory, name);
 
+    // Even a forced replacement keeps the file when the new image is refused.
     std::vector<std::string> args = MakeArgs(in, out);
-    args.insert(args.begin() + 1, {"--at", "0x100"});
+    args.insert(args.begin() + 1, {"--at", "0x100", "--force"});
     ToolRun made = RunImageTool(args);
     EXPECT_EQ(made.status, 1);
     EXPECT_NE(made.err.find("window 0 holds another identity block at 0x2000"), std::string::npos)

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "platform/files.hpp"
 #include "tools/km7_image/errors.hpp"
 
 namespace km7::imagetool {
@@ -77,6 +79,38 @@ public:
 private:
     std::string path_;
     bool renamed_ = false;
+};
+
+// The destination's name, held by an empty file of this run's own made with O_EXCL, so that
+// a file that appears under it meanwhile is never replaced; removed unless the image was
+// renamed onto it. Empty, it is an image the update refuses, should the run be cut short.
+class ReservedName {
+public:
+    explicit ReservedName(const std::string& path) : path_(path) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            throw OutputExists(path +
+                               ": a file appeared under this name while the image was "
+                               "made, and was left as it was; --force replaces it");
+        }
+        if (fd < 0) {
+            throw ToolError(path + ": cannot create: " + std::strerror(errno));
+        }
+        close(fd);
+    }
+    ~ReservedName() {
+        if (!filled_) {
+            std::remove(path_.c_str());
+        }
+    }
+    ReservedName(const ReservedName&) = delete;
+    ReservedName& operator=(const ReservedName&) = delete;
+
+    void Filled() { filled_ = true; }
+
+private:
+    std::string path_;
+    bool filled_ = false;
 };
 
 [[noreturn]] void WriteFailed(const std::string& destination, int error) {
@@ -156,10 +190,36 @@ std::string HexText(const std::vector<WindowBytes>& windows) {
     return text;
 }
 
+std::string OutputPath(const std::string& out, bool replace) {
+    const std::string existing = ResolveFileName(out);
+    const std::vector<std::string> matches = AmbiguousMatches();
+    if (!matches.empty()) {
+        std::string names;
+        for (const std::string& match : matches) {
+            names += " " + match;
+        }
+        throw OutputExists(out +
+                           ": more than one file matches the name ignoring case, as the "
+                           "update matches names, and none is replaced:" +
+                           names);
+    }
+    if (existing.empty() || replace) {
+        return existing.empty() ? out : existing;
+    }
+    const std::string spelled =
+        existing == out ? "" : " as " + existing + " (the update matches names ignoring case)";
+    throw OutputExists(out + ": there already" + spelled +
+                       ", and left as it was; --force replaces it");
+}
+
 LoadedImage WriteImage(const std::string& path, const std::vector<WindowBytes>& windows,
-                       const std::function<void(const LoadedImage&)>& check) {
+                       const std::function<void(const LoadedImage&)>& check, bool replace) {
     const ImageKind kind = KindForName(path);
     RefuseUnusable(path, kind, windows);
+    std::optional<ReservedName> reserved;
+    if (!replace) {
+        reserved.emplace(path);
+    }
     TemporaryFile temporary(path);
     if (kind == ImageKind::kHex) {
         std::string text = HexText(windows);
@@ -180,6 +240,9 @@ LoadedImage WriteImage(const std::string& path, const std::vector<WindowBytes>& 
     written.path = path;
     check(written);
     temporary.RenameTo(path);
+    if (reserved) {
+        reserved->Filled();
+    }
     return written;
 }
 
