@@ -364,6 +364,15 @@ TEST(Km7Image, RefusedImageLeavesDestinationAsItWas) {
         << made.err;
     EXPECT_EQ(ReadFileBytes(out), "old contents");
     EXPECT_EQ(DirectoryEntries(directory, name), before);  // no temporary file left behind
+
+    // A new name is taken before the image is written; refused, the image leaves none.
+    const std::string fresh = TempPath("FRESH.HEX");
+    args.back() = fresh;
+    args.erase(std::find(args.begin(), args.end(), "--force"));
+    ToolRun refused = RunImageTool(args);
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(DirectoryEntries(directory, fresh.substr(fresh.rfind('/') + 1)),
+              std::vector<std::string>{});
 }
 
 TEST(Km7Image, CommandLines) {
