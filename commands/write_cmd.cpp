@@ -1,6 +1,7 @@
 #include "commands/write_cmd.hpp"
 
 #include <cstring>
+#include <optional>
 
 #include "commands/flash_save.hpp"
 #include "commands/flash_start.hpp"
@@ -18,7 +19,9 @@
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
 #include "image/image_fault.hpp"
+#include "image/kept_range.hpp"
 #include "platform/console.hpp"
+#include "platform/exit.hpp"
 #include "platform/files.hpp"
 #include "platform/progress_lines.hpp"
 
@@ -130,6 +133,11 @@ void WriteCmd() {
     ShowOK();
     gotoxy(27, 20);
     cprintf(" >> FIRMWARE UPGRADE DONE ! <<");
+    // The flash past the image's windows still holds what was there: said after the screen.
+    const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
+    if (const std::optional<FlashRange> kept = KeptRange(dImageEnd, dChipSize())) {
+        AddExitNotice("km7: " + KeptRangeText(*kept) + ".\n");
+    }
     ReleaseCheckedImage();
 }
 

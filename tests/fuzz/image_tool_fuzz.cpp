@@ -1,6 +1,6 @@
 // km7-image's commands in-process on any command line and any input file: each ends with its
-// result (for info, the update's verdict) or with the tool's own usage or image error, never
-// with another exception, and leaves no file open and no image bank allocated. The input's
+// result (for info, the update's verdict) or with the tool's own usage, image or output error,
+// never with another exception, and leaves no file open and no image bank allocated. The input's
 // lines up to the first NUL byte are the arguments, in which "%i" names the input file and
 // "%o" an output's stem, both in the work folder; the rest of the input is the file's contents.
 #include <algorithm>
@@ -98,12 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             status = StaysInWorkFolder(args) ? RunCommand(args) : km7::imagetool::kStatusUsage;
         } catch (const km7::imagetool::UsageError&) {
         } catch (const km7::imagetool::ToolError&) {
+        } catch (const km7::imagetool::OutputExists&) {
         }
     }
     // info returns 1 for an image the update would refuse.
     Require(status == 0 || status == km7::imagetool::kStatusFailed ||
-                status == km7::imagetool::kStatusUsage,
-            "a command returned a status other than 0, 1 or 2");
+                status == km7::imagetool::kStatusUsage ||
+                status == km7::imagetool::kStatusOutputExists,
+            "a command returned a status other than 0, 1, 2 or 3");
     Require(km7::OpenFileCount() == 0, "a file was left open");
     Require(km7::HeapLiveBlocks() == 0, "an image bank was lost");
     return 0;

@@ -355,14 +355,24 @@ TEST(Km7Image, RefusedImageLeavesDestinationAsItWas) {
     const std::string name = out.substr(out.rfind('/') + 1);
     const auto before = DirectoryEntries(directory, name);
 
+    // Even a forced replacement keeps the file when the new image is refused.
     std::vector<std::string> args = MakeArgs(in, out);
-    args.insert(args.begin() + 1, {"--at", "0x100"});
+    args.insert(args.begin() + 1, {"--at", "0x100", "--force"});
     ToolRun made = RunImageTool(args);
     EXPECT_EQ(made.status, 1);
     EXPECT_NE(made.err.find("window 0 holds another identity block at 0x2000"), std::string::npos)
         << made.err;
     EXPECT_EQ(ReadFileBytes(out), "old contents");
     EXPECT_EQ(DirectoryEntries(directory, name), before);  // no temporary file left behind
+
+    // A new name is taken before the image is written; refused, the image leaves none.
+    const std::string fresh = TempPath("FRESH.HEX");
+    args.back() = fresh;
+    args.erase(std::find(args.begin(), args.end(), "--force"));
+    ToolRun refused = RunImageTool(args);
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(DirectoryEntries(directory, fresh.substr(fresh.rfind('/') + 1)),
+              std::vector<std::string>{});
 }
 
 TEST(Km7Image, CommandLines) {

@@ -1,6 +1,6 @@
 // The km7-image commands. Each takes the arguments after its name and returns the exit status:
 // 0 done, 1 an image it cannot read, build or write (for info also one the update would
-// refuse), 2 a command line it cannot take.
+// refuse), 2 a command line it cannot take, 3 an output that is there already (make, convert).
 #pragma once
 
 #include <string>

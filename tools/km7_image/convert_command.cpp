@@ -13,7 +13,7 @@
 namespace km7::imagetool {
 
 const char kConvertHelp[] =
-    "usage: km7-image convert [--hex | --binary] [--windows N] IN OUT\n"
+    "usage: km7-image convert [--hex | --binary] [--windows N] [--force] IN OUT\n"
     "\n"
     "Reads the image IN with the update's readers and writes the same windows as OUT: a\n"
     "HEX image when OUT's name ends in .HEX, a binary image when it ends in .KBN (any\n"
@@ -21,10 +21,14 @@ const char kConvertHelp[] =
     "\n"
     "  --hex, --binary  read IN as this kind (default: by content, as `info` does)\n"
     "  --windows N      pad OUT with erased windows to N windows, 1 to 16\n"
+    "  --force          replace OUT when a file of that name is there\n"
     "\n"
     "HEX and binary images are searched for the identity differently (a HEX image only in\n"
     "windows that end with an end-of-window record): where the update would see OUT\n"
-    "differently from IN, a warning says so.\n";
+    "differently from IN, a warning says so.\n"
+    "\n"
+    "A file already there under OUT's name, matched ignoring case as the update matches\n"
+    "names, is left as it was without --force: the command ends with exit status 3.\n";
 
 namespace {
 
@@ -52,7 +56,8 @@ std::vector<std::string> Differences(const LoadedImage& in, const LoadedImage& o
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args) {
-    Arguments parsed = ParseArguments(args, {"--windows"}, {"--hex", "--binary", "--help"});
+    Arguments parsed =
+        ParseArguments(args, {"--windows"}, {"--hex", "--binary", "--force", "--help"});
     if (parsed.Has("--help")) {
         std::fputs(kConvertHelp, stdout);
         return 0;
@@ -61,8 +66,8 @@ int RunConvert(const std::vector<std::string>& args) {
         throw UsageError("takes IN and OUT");
     }
     const std::string in = ExistingPath(parsed.plain[0]);
-    const std::string& out = parsed.plain[1];
-    KindForName(out);
+    KindForName(parsed.plain[1]);
+    const std::string out = OutputPath(parsed.plain[1], parsed.Has("--force"));
 
     // No more windows than the flash addresses cover: LoadImage refuses the rest.
     LoadedImage source = LoadImage(in, ChosenKind(parsed, in));
@@ -74,7 +79,8 @@ int RunConvert(const std::vector<std::string>& args) {
         PadWindows(in, windows, *count);
     }
 
-    LoadedImage written = WriteImage(out, windows, [](const LoadedImage&) {});
+    LoadedImage written = WriteImage(
+        out, windows, [](const LoadedImage&) {}, parsed.Has("--force"));
     PrintWarnings(Differences(source, written), stderr);
     PrintWritten(written);
     return 0;

@@ -137,6 +137,28 @@ std::vector<BYTE> BankBytes(BYTE* const banks[2]) {
     return bytes;
 }
 
+// The next window into the banks: READ_MORE or READ_LAST, or ToolError saying where and why
+// the reader stopped.
+eReadResult ReadWindow(const std::string& path, std::size_t window, bool hex) {
+    eReadResult result;
+    try {
+        result = iReadFile();
+    } catch (const ReaderFault& fault) {
+        throw ToolError(hex ? HexFailure(path, window, fault.errIndex)
+                            : BinaryFailure(path, window, fault.errIndex));
+    }
+    switch (result) {
+        case READ_BAD_RECORD:
+            throw ToolError(HexRecordRefused(path, window));
+        case READ_FAILED:
+            throw ToolError(BinaryFailure(path, window, ERR_READ_INPUT));
+        case READ_MORE:
+        case READ_LAST:
+            break;
+    }
+    return result;
+}
+
 }  // namespace
 
 std::string ExistingPath(const std::string& path) {
@@ -199,24 +221,11 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
         // With the block cleared, anything in it afterwards is what this window's search took.
         IdentityBlock carried = TakeInquiry();
         PutInquiry({});
-        int result = 0;
-        try {
-            result = iReadFile();
-        } catch (const ReaderFault& fault) {
-            int errIndex = fault.errIndex;
-            throw ToolError(hex ? HexFailure(path, window, errIndex)
-                                : BinaryFailure(path, window, errIndex));
-        }
-        if (result == -1) {
-            throw ToolError(HexRecordRefused(path, window));
-        }
-        if (result == -2) {
-            throw ToolError(BinaryFailure(path, window, ERR_READ_INPUT));
-        }
+        const eReadResult result = ReadWindow(path, window, hex);
 
         ImageWindow loaded;
         loaded.bytes = BankBytes(_ppbWBuf);
-        loaded.searched = !hex || result == 2;
+        loaded.searched = !hex || result == READ_MORE;
         IdentityBlock after = TakeInquiry();
         if (IsZero(after)) {
             PutInquiry(carried);
@@ -229,7 +238,7 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
         }
         ReleaseBanks();
         image.windows.push_back(std::move(loaded));
-        if (result == 1) {
+        if (result == READ_LAST) {
             return image;
         }
     }

@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
+#include "platform/files.hpp"
 #include "tools/km7_image/errors.hpp"
 
 namespace km7::imagetool {
@@ -42,42 +45,65 @@ void AppendRecord(std::string& text, unsigned offset, const BYTE* data) {
     text += "\r\n";
 }
 
-// A file beside the destination that is removed unless it was renamed into place.
-class TemporaryFile {
+// A file of this run's own, removed unless the image ended up in it.
+class RemovedUnlessKept {
 public:
-    explicit TemporaryFile(const std::string& destination) : path_(destination + ".XXXXXX") {
-        int fd = mkstemp(path_.data());
-        if (fd < 0) {
-            throw ToolError(destination +
-                            ": cannot create a temporary file beside it: " + std::strerror(errno));
-        }
-        // The image gets the permissions of any new file, not those of a private temporary one.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        close(fd);
-    }
-    ~TemporaryFile() {
-        if (!renamed_) {
+    explicit RemovedUnlessKept(std::string path) : path_(std::move(path)) {}
+    ~RemovedUnlessKept() {
+        if (!kept_) {
             std::remove(path_.c_str());
         }
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    RemovedUnlessKept(const RemovedUnlessKept&) = delete;
+    RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
 
     const std::string& Path() const { return path_; }
-    void RenameTo(const std::string& destination) {
-        if (std::rename(path_.c_str(), destination.c_str()) != 0) {
-            throw ToolError(destination + ": cannot rename the written image into place: " +
-                            std::strerror(errno));
-        }
-        renamed_ = true;
-    }
+    void Keep() { kept_ = true; }
 
 private:
     std::string path_;
-    bool renamed_ = false;
+    bool kept_ = false;
 };
+
+// A new file beside the destination under a temporary name, with the permissions of any new
+// file, not those of a private temporary one.
+std::string CreateTemporaryBeside(const std::string& destination) {
+    std::string path = destination + ".XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0) {
+        throw ToolError(destination +
+                        ": cannot create a temporary file beside it: " + std::strerror(errno));
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    return path;
+}
+
+// The destination's name taken by an empty file made with O_EXCL, so that a file that appears
+// under it meanwhile is never replaced. Empty, it is an image the update refuses, should the
+// run be cut short before the image is renamed onto it.
+void ReserveName(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        throw OutputExists(path +
+                           ": a file appeared under this name while the image was made, and "
+                           "was left as it was; --force replaces it");
+    }
+    if (fd < 0) {
+        throw ToolError(path + ": cannot create: " + std::strerror(errno));
+    }
+    close(fd);
+}
+
+void RenameInto(RemovedUnlessKept& temporary, const std::string& destination) {
+    if (std::rename(temporary.Path().c_str(), destination.c_str()) != 0) {
+        throw ToolError(destination +
+                        ": cannot rename the written image into place: " + std::strerror(errno));
+    }
+    temporary.Keep();
+}
 
 [[noreturn]] void WriteFailed(const std::string& destination, int error) {
     throw ToolError(destination + ": cannot write: " + std::strerror(error));
@@ -156,11 +182,38 @@ std::string HexText(const std::vector<WindowBytes>& windows) {
     return text;
 }
 
+std::string OutputPath(const std::string& out, bool replace) {
+    const std::string existing = ResolveFileName(out);
+    const std::vector<std::string> matches = AmbiguousMatches();
+    if (!matches.empty()) {
+        std::string names;
+        for (const std::string& match : matches) {
+            names += " " + match;
+        }
+        throw OutputExists(out +
+                           ": more than one file matches the name ignoring case, as the "
+                           "update matches names, and none is replaced:" +
+                           names);
+    }
+    if (existing.empty() || replace) {
+        return existing.empty() ? out : existing;
+    }
+    const std::string spelled =
+        existing == out ? "" : " as " + existing + " (the update matches names ignoring case)";
+    throw OutputExists(out + ": there already" + spelled +
+                       ", and left as it was; --force replaces it");
+}
+
 LoadedImage WriteImage(const std::string& path, const std::vector<WindowBytes>& windows,
-                       const std::function<void(const LoadedImage&)>& check) {
+                       const std::function<void(const LoadedImage&)>& check, bool replace) {
     const ImageKind kind = KindForName(path);
     RefuseUnusable(path, kind, windows);
-    TemporaryFile temporary(path);
+    std::optional<RemovedUnlessKept> reserved;
+    if (!replace) {
+        ReserveName(path);
+        reserved.emplace(path);
+    }
+    RemovedUnlessKept temporary(CreateTemporaryBeside(path));
     if (kind == ImageKind::kHex) {
         std::string text = HexText(windows);
         WriteAll(path, temporary.Path(), text.data(), text.size());
@@ -179,7 +232,10 @@ LoadedImage WriteImage(const std::string& path, const std::vector<WindowBytes>& 
     }
     written.path = path;
     check(written);
-    temporary.RenameTo(path);
+    RenameInto(temporary, path);
+    if (reserved) {
+        reserved->Keep();
+    }
     return written;
 }
 

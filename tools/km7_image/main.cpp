@@ -1,12 +1,14 @@
 // km7-image: prepares and checks firmware images before they are flashed, with the update's
 // own readers. Exit status 0 done, 1 an image it cannot read, build or write (for info also
-// one the update would refuse), 2 a command line it cannot take.
+// one the update would refuse), 2 a command line it cannot take, 3 an output that is there
+// already, left as it was.
 //
-// Errors: whatever cannot be done throws, UsageError for a command line it cannot take and
-// ToolError for an image it cannot read, build or write, with a message that names the option
-// or file and the reason; main catches them once and turns them into the exit status. The same
-// style as km7-sim and the simulator (std::invalid_argument, std::runtime_error), with types
-// of its own because its two failures end with different statuses.
+// Errors: whatever cannot be done throws, UsageError for a command line it cannot take,
+// ToolError for an image it cannot read, build or write and OutputExists for an output it does
+// not replace, with a message that names the option or file and the reason; main catches them
+// once and turns them into the exit status. The same style as km7-sim and the simulator
+// (std::invalid_argument, std::runtime_error), with types of its own because its failures end
+// with different statuses.
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -21,6 +23,7 @@
 namespace {
 
 using km7::imagetool::kStatusFailed;
+using km7::imagetool::kStatusOutputExists;
 using km7::imagetool::kStatusUsage;
 
 const char kHelp[] =
@@ -34,6 +37,11 @@ const char kHelp[] =
     "\n"
     "Images and raw contents are read from regular files only (a FIFO, a device or a\n"
     "directory is refused), never past the 16 windows that flash addresses cover.\n"
+    "\n"
+    "Exit status: 0 done; 1 an image it cannot read, build or write (for info also one\n"
+    "the update would refuse); 2 a command line it cannot take; 3 the output of make or\n"
+    "convert is there already (its name matched ignoring case), left as it was: --force\n"
+    "replaces it.\n"
     "km7-image COMMAND --help tells more; km7-image --version prints the version.\n";
 
 using Command = int (*)(const std::vector<std::string>&);
@@ -74,6 +82,9 @@ int main(int argc, char** argv) {
     } catch (const km7::imagetool::ToolError& error) {
         std::fprintf(stderr, "km7-image %s: %s\n", name.c_str(), error.what());
         return kStatusFailed;
+    } catch (const km7::imagetool::OutputExists& error) {
+        std::fprintf(stderr, "km7-image %s: %s\n", name.c_str(), error.what());
+        return kStatusOutputExists;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "km7-image %s: out of memory\n", name.c_str());
         return kStatusFailed;

@@ -15,7 +15,7 @@ namespace km7::imagetool {
 
 const char kMakeHelp[] =
     "usage: km7-image make --vendor V --product P --revision R --date D\n"
-    "                      [--at OFFSET] [--windows N] IN.bin OUT\n"
+    "                      [--at OFFSET] [--windows N] [--force] IN.bin OUT\n"
     "\n"
     "Builds a firmware image from the raw flash contents IN.bin (window k = bytes\n"
     "65536*k to 65536*k+65535, the rest of the last window 0xFF) with an identity block\n"
@@ -33,12 +33,15 @@ const char kMakeHelp[] =
     "  --windows N     number of windows, 1 to 16 (default: what IN.bin needs); a HEX\n"
     "                  image needs at least 2: the update never searches the last window\n"
     "                  of a HEX image for the identity\n"
+    "  --force         replace OUT when a file of that name is there\n"
     "\n"
     "The block: 05 80 00 31 5B 00 (the header the update looks for), flags 00 00, vendor,\n"
     "product, revision, eight blanks, date, two blanks: the layout of INQUIRY data.\n"
     "\n"
     "OUT is written under a temporary name, read back with the update's readers and\n"
-    "renamed only when the update takes the new identity in every window.\n";
+    "renamed only when the update takes the new identity in every window. A file already\n"
+    "there under OUT's name, matched ignoring case as the update matches names, is left as\n"
+    "it was without --force: the command ends with exit status 3.\n";
 
 namespace {
 
@@ -86,8 +89,9 @@ void CheckIdentityTaken(const LoadedImage& image, const IdentityBlock& block) {
 }  // namespace
 
 int RunMake(const std::vector<std::string>& args) {
-    Arguments parsed = ParseArguments(
-        args, {"--vendor", "--product", "--revision", "--date", "--at", "--windows"}, {"--help"});
+    Arguments parsed =
+        ParseArguments(args, {"--vendor", "--product", "--revision", "--date", "--at", "--windows"},
+                       {"--force", "--help"});
     if (parsed.Has("--help")) {
         std::fputs(kMakeHelp, stdout);
         return 0;
@@ -99,8 +103,8 @@ int RunMake(const std::vector<std::string>& args) {
     }
     ValidateFields(fields);
     const std::string& in = parsed.plain[0];
-    const std::string& out = parsed.plain[1];
-    KindForName(out);
+    KindForName(parsed.plain[1]);
+    const std::string out = OutputPath(parsed.plain[1], parsed.Has("--force"));
 
     std::vector<WindowBytes> windows = ReadWindows(in);
     if (auto count = WindowsOption(parsed)) {
@@ -124,7 +128,8 @@ int RunMake(const std::vector<std::string>& args) {
     std::copy(block.begin(), block.end(), target);
 
     LoadedImage written = WriteImage(
-        out, windows, [&](const LoadedImage& image) { CheckIdentityTaken(image, block); });
+        out, windows, [&](const LoadedImage& image) { CheckIdentityTaken(image, block); },
+        parsed.Has("--force"));
     PrintWritten(written);
     return 0;
 }

@@ -20,8 +20,8 @@ namespace km7::imagetool {
 namespace {
 
 UpdateVerdict Refused(int errIndex, std::string why) {
-    return {false,          false,       ErrorStatus(errIndex), _ppcErrMsg[errIndex],
-            std::move(why), std::nullopt};
+    return {false,          false,        ErrorStatus(errIndex), _ppcErrMsg[errIndex],
+            std::move(why), std::nullopt, std::nullopt};
 }
 
 // Identification takes the earlier row that answers the same IDs in the row's place.
@@ -86,7 +86,7 @@ UpdateVerdict JudgeChecked(std::optional<int> chipRow) {
     } else {
         why += "with a chip of " + std::to_string(size / 1024) + " KB or more";
     }
-    return {true, false, 0, "", why, std::nullopt};
+    return {true, false, 0, "", why, std::nullopt, std::nullopt};
 }
 
 }  // namespace
@@ -106,6 +106,9 @@ UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<
         return verdict;
     }
     UpdateVerdict verdict = JudgeChecked(chipRow);
+    if (chipRow) {
+        verdict.chipSize = _rManuInfo[IdentifiedRow(*chipRow)].dSize;
+    }
     verdict.image = CheckedImage(ResolveFileName(path), kind);
     return verdict;
 }

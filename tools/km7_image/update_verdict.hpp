@@ -7,16 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/types.hpp"
 #include "tools/km7_image/image_load.hpp"
 
 namespace km7::imagetool {
 
 struct UpdateVerdict {
     bool takes = false;
-    bool fileRefused = false;  // the image check itself refused the file: nothing was kept
-    int status = 0;            // the update's exit status when it refuses the image
-    std::string message;       // the update's message when it refuses the image
-    std::string why;           // in words: what the update finds
+    bool fileRefused = false;       // the image check itself refused the file: nothing was kept
+    int status = 0;                 // the update's exit status when it refuses the image
+    std::string message;            // the update's message when it refuses the image
+    std::string why;                // in words: what the update finds
+    std::optional<DWORD> chipSize;  // the chip's size as identification finds its row
     // What the check read, for the report, when it read the image whole: info reads the file
     // once.
     std::optional<LoadedImage> image;
