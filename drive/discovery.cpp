@@ -10,8 +10,8 @@
 #include "driver/globals.hpp"
 #include "driver/reset_ide.hpp"
 #include "driver/screen.hpp"
-#include "platform/clock.hpp"
 #include "platform/after_screen.hpp"
+#include "platform/clock.hpp"
 #include "platform/ports.hpp"
 
 namespace km7 {

@@ -32,19 +32,21 @@ void SayFoundInFlashMode(const char* pcPosition, BYTE bMode) {
         "not take a drive in flash mode.",
         pcPosition);
     SayAfterScreen(
-        "name its position to take it over: km7 takes it out of flash mode and updates it from "
-        "the start: %s",
+        "name its position, and km7 takes it out of flash mode and updates it from the start: "
+        "%s",
         RerunCommand(rerun).c_str());
 }
 
 void SayOtherModel(const char* pcPosition, const BYTE* pbProduct) {
     std::string accepted;
     for (int i = 0; i < kAcceptedModels; ++i) {
-        accepted += (i == 0 ? "" : i + 1 == kAcceptedModels ? " or " : ", ") +
+        accepted += (i == 0                     ? ""
+                     : i + 1 == kAcceptedModels ? " or "
+                                                : ", ") +
                     Quoted(_ppbAcceptedModels[i]);
     }
-    SayAfterScreen("the drive at %s reports the product %s, which km7 does not update.",
-                   pcPosition, Quoted(pbProduct).c_str());
+    SayAfterScreen("the drive at %s reports the product %s, which km7 does not update.", pcPosition,
+                   Quoted(pbProduct).c_str());
     SayAfterScreen(
         "this program updates only drives that report %s (letter case aside, the blanks included); "
         "connect one of those.",
@@ -57,9 +59,8 @@ void SayUpgradeRefused(const char* pcPosition) {
         "packet, and nothing was erased or written.",
         pcPosition);
     SayAfterScreen(
-        "the packet carried the guard word %04X from %s, which may not be this drive's: set "
-        "%s to the guard word of this drive's firmware (see docs/hardware.md) and run km7 "
-        "again.",
+        "the packet carried the guard word %04X (%s), which may not be this drive's: set %s to "
+        "the guard word of this drive's firmware (see docs/hardware.md) and run km7 again.",
         GuardWord(), kGuardSetting, kGuardSetting);
 }
 

@@ -84,7 +84,7 @@ void SayWhyImageNotOpened(const char* pcName) {
             break;
         case FileCause::kNoPermission:
             SayAfterScreen(
-                "km7 must be allowed to read the file and to search its folders: check their "
+                "the file must be readable and its folders searchable by km7: check their "
                 "permissions.");
             break;
         default:

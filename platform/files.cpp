@@ -171,8 +171,8 @@ KFILE* kfopen(const char* name, const char* mode) {
         return nullptr;
     }
     if (!S_ISREG(info.st_mode)) {
-        NoteFileFailure(S_ISDIR(info.st_mode)                           ? FileCause::kFolder
-                        : S_ISFIFO(info.st_mode)                        ? FileCause::kFifo
+        NoteFileFailure(S_ISDIR(info.st_mode)                            ? FileCause::kFolder
+                        : S_ISFIFO(info.st_mode)                         ? FileCause::kFifo
                         : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? FileCause::kDevice
                                                                          : FileCause::kNotAFile);
         close(fd);

@@ -77,9 +77,9 @@ std::string FileFailureText(const FileFailure& failure) {
             return failure.where.empty() ? "a file of that name is there already"
                                          : failure.where + " is there already";
         case FileCause::kNoPermission:
-            return failure.where.empty() ? "permission is denied"
-                                         : "permission to " + FolderWords(failure.where) +
-                                               " is denied";
+            return failure.where.empty()
+                       ? "permission is denied"
+                       : "permission to " + FolderWords(failure.where) + " is denied";
         case FileCause::kReadOnly:
             return (failure.where.empty() ? std::string("it") : FolderWords(failure.where)) +
                    " is on a read-only file system";

@@ -15,14 +15,14 @@ enum class FileCause {
     kFolder,        // the name is a folder
     kFifo,
     kDevice,
-    kNotAFile,    // a socket or anything else that is no regular file
-    kAmbiguous,   // a name on the way matches several entries ignoring case
-    kTaken,       // a save's name is there already
+    kNotAFile,   // a socket or anything else that is no regular file
+    kAmbiguous,  // a name on the way matches several entries ignoring case
+    kTaken,      // a save's name is there already
     kNoPermission,
-    kReadOnly,    // a read-only file system
-    kDiskFull,    // no space left, or the disk quota used up
-    kSizeLimit,   // the process's file-size limit
-    kOther,       // any other error of the system; see `error`
+    kReadOnly,   // a read-only file system
+    kDiskFull,   // no space left, or the disk quota used up
+    kSizeLimit,  // the process's file-size limit
+    kOther,      // any other error of the system; see `error`
 };
 
 struct FileFailure {
