@@ -106,6 +106,7 @@ void TryForcedPosition() {
     _fgIsDrive = 0;
     if (iResult == 0) {
         SayOtherModel(pcPositionName(), preimodel);
+        SayAcceptedModels();
         ErrMsg(ERR_MODEL);
     }
 }
@@ -147,6 +148,9 @@ struct OtherModels {
     void Say() const {
         for (int i = 0; i < iCount; ++i) {
             SayOtherModel(ppcPosition[i], ppbProduct[i]);
+        }
+        if (iCount > 0) {
+            SayAcceptedModels();
         }
     }
 };

@@ -38,6 +38,11 @@ void SayFoundInFlashMode(const char* pcPosition, BYTE bMode) {
 }
 
 void SayOtherModel(const char* pcPosition, const BYTE* pbProduct) {
+    SayAfterScreen("the drive at %s reports the product %s, which km7 does not update.", pcPosition,
+                   Quoted(pbProduct).c_str());
+}
+
+void SayAcceptedModels() {
     std::string accepted;
     for (int i = 0; i < kAcceptedModels; ++i) {
         accepted += (i == 0                     ? ""
@@ -45,11 +50,9 @@ void SayOtherModel(const char* pcPosition, const BYTE* pbProduct) {
                                                 : ", ") +
                     Quoted(_ppbAcceptedModels[i]);
     }
-    SayAfterScreen("the drive at %s reports the product %s, which km7 does not update.", pcPosition,
-                   Quoted(pbProduct).c_str());
     SayAfterScreen(
-        "this program updates only drives that report %s (letter case aside, the blanks included); "
-        "connect one of those.",
+        "this program updates only drives that report %s (letter case aside, the blanks "
+        "included); connect one of those.",
         accepted.c_str());
 }
 

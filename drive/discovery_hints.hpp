@@ -12,6 +12,8 @@ namespace km7 {
 void SayFoundInFlashMode(const char* pcPosition, BYTE bMode);
 // The drive at the position reported pbProduct (16 characters), which is not accepted.
 void SayOtherModel(const char* pcPosition, const BYTE* pbProduct);
+// The products accepted, once after every drive of another model has been named.
+void SayAcceptedModels();
 // The flash-mode entry command after the upgrade packet never brought the ready status.
 void SayUpgradeRefused(const char* pcPosition);
 

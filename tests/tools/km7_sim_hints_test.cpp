@@ -1,8 +1,9 @@
 // The lines km7 says on standard error after its screen, run as km7-sim processes: each one by
 // the exit status, the screen line it follows and its exact text. Standard output and standard
 // error go to one file, so that the lines are seen to come after the final screen. Full and
-// read-only disks are small tmpfs mounts in a mount namespace of the run's own, and missing
-// permissions are met as the user nobody; where either cannot be had the case is skipped.
+// read-only disks are small tmpfs mounts in a mount namespace of the run's own, where the test
+// may mount, and missing permissions are met as the user nobody when the test runs as root;
+// where either cannot be had the case is skipped.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -48,30 +49,10 @@ std::string SimPath() {
     return std::string(dir != nullptr ? dir : KM7_BUILD_DIR) + "/km7-sim";
 }
 
-bool WriteProcFile(const char* path, const std::string& text) {
-    const int fd = open(path, O_WRONLY);
-    const bool written =
-        fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return fd >= 0 && close(fd) == 0 && written;
-}
-
-// In the child: mounts of its own, as root or in a user namespace of its own.
+// In the child: mounts of its own, where it may mount (as root, or with CAP_SYS_ADMIN).
 bool OwnMountNamespace() {
-    if (getuid() == 0) {
-        if (unshare(CLONE_NEWNS) != 0) {
-            return false;
-        }
-    } else {
-        const std::string uid = std::to_string(getuid());
-        const std::string gid = std::to_string(getgid());
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
-            !WriteProcFile("/proc/self/setgroups", "deny") ||
-            !WriteProcFile("/proc/self/uid_map", uid + " " + uid + " 1") ||
-            !WriteProcFile("/proc/self/gid_map", gid + " " + gid + " 1")) {
-            return false;
-        }
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 [[noreturn]] void CannotSetUp(const char* why) {
@@ -441,6 +422,19 @@ INSTANTIATE_TEST_SUITE_P(
                  22,
                  kUnsuitableModel,
                  {"km7: the drive at PRIMARY SLAVE reports the product \"dvd-rom xy-16   \", "
+                  "which km7 does not update.",
+                  kAcceptedProducts}},
+        // Every other model is named, the accepted ones once after them.
+        HintCase{"two_other_models",
+                 {"--drive", "4=DVD-ROM XY-16", "--drive", "1=CD-RW AB-52", "FW"},
+                 Image("FW"),
+                 {},
+                 254,
+                 22,
+                 kCheckPort,
+                 {"km7: the drive at SECONDARY SLAVE reports the product \"DVD-ROM XY-16   \", "
+                  "which km7 does not update.",
+                  "km7: the drive at PRIMARY MASTER reports the product \"CD-RW AB-52     \", "
                   "which km7 does not update.",
                   kAcceptedProducts}},
         // An accepted drive is found after the other model: nothing to say.
