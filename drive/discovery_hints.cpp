@@ -4,6 +4,7 @@
 
 #include "drive/discovery.hpp"
 #include "drive/guard_word.hpp"
+#include "driver/command_line.hpp"
 #include "driver/inquiry_layout.hpp"
 #include "driver/rerun_command.hpp"
 #include "platform/after_screen.hpp"
@@ -31,10 +32,9 @@ void SayFoundInFlashMode(const char* pcPosition, BYTE bMode) {
         "drive, left in flash mode by an earlier run that was cut short, and the search does "
         "not take a drive in flash mode.",
         pcPosition);
-    SayAfterScreen(
-        "name its position, and km7 takes it out of flash mode and updates it from the start: "
-        "%s",
-        RerunCommand(rerun).c_str());
+    SayAfterScreen("name its position, and km7 takes it out of flash mode and %s: %s",
+                   _fgReadCmd ? "saves its chip" : "updates it from the start",
+                   RerunCommand(rerun).c_str());
 }
 
 void SayOtherModel(const char* pcPosition, const BYTE* pbProduct) {

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,7 +58,7 @@ void SayNoSuchFile(const std::string& name) {
 }  // namespace
 
 void SayWhyImageNotOpened(const char* pcName) {
-    const FileFailure& failure = LastFileFailure();
+    const FileFailure failure = LastFileFailure();
     if (failure.cause == FileCause::kAmbiguous && !AmbiguousMatches().empty()) {
         NameCandidates(pcName);
         return;

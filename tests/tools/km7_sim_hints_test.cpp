@@ -393,6 +393,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "flash-mode status 70: it is the drive, left in flash mode by an earlier run "
                   "that was cut short, and the search does not take a drive in flash mode.",
                   std::string(kTakeItOver) + "km7 --backup OLD FW 4 B"}},
+        // A save is taken over the same way, the name quoted for the shell.
+        HintCase{"left_in_flash_mode_while_a_save_was_asked_for",
+                 {"--drive", "2", "--fault", "in-flash-mode", "--read", "it's old"},
+                 Empty,
+                 {},
+                 241,
+                 22,
+                 kUnsuitableModel,
+                 {"km7: the device at PRIMARY SLAVE gave no INQUIRY answer and reads the "
+                  "flash-mode status 70: it is the drive, left in flash mode by an earlier run "
+                  "that was cut short, and the search does not take a drive in flash mode.",
+                  "km7: name its position, and km7 takes it out of flash mode and saves its "
+                  "chip: km7 --read 'IT'\\''S OLD' 2"}},
         HintCase{"another_model_at_primary_master",
                  {"--drive", "1=RW/DVD TRX-7320K", "FW"},
                  Image("FW"),
