@@ -2,7 +2,10 @@
 
 #include "commands/progress.hpp"
 #include "driver/err_msg.hpp"
+#include "driver/rerun_command.hpp"
 #include "flash/flash_read.hpp"
+#include "platform/after_screen.hpp"
+#include "platform/files_cause.hpp"
 #include "platform/output_file.hpp"
 
 namespace km7 {
@@ -14,8 +17,57 @@ constexpr WORD kChunkSize = 0x400;
 static_assert(kFlashReadBlock % kChunkSize == 0);
 BYTE pbChunk[kChunkSize];
 
-[[noreturn]] void Failed(KOUTFILE* fOut, int iErrCode) {
+// The screen says "fail to open output file!": the cause and the way on, after it.
+void SayWhyNotCreated(const char* pcName) {
+    const FileFailure& failure = LastFileFailure();
+    SayAfterScreen("cannot save the chip to %s: %s.", pcName, FileFailureText(failure).c_str());
+    switch (failure.cause) {
+        case FileCause::kTaken:
+            SayAfterScreen(
+                "a save never replaces a file, which may be the only copy of a drive's old "
+                "firmware: give another name, or move that file away first.");
+            break;
+        case FileCause::kNoSuchFolder:
+        case FileCause::kNotAFolder:
+            SayAfterScreen("make the folder first, or give a name in a folder that exists.");
+            break;
+        case FileCause::kNoPermission:
+        case FileCause::kReadOnly:
+            SayAfterScreen("save onto a disk and into a folder that km7 may write.");
+            break;
+        case FileCause::kDiskFull:
+            SayAfterScreen("free some space on that disk, or save onto another one.");
+            break;
+        default:
+            break;
+    }
+}
+
+// The screen says "fail to write output file!". The save reads the chip and nothing else,
+// before any erase: the chip is as it was.
+void SayWhyNotWritten(const char* pcName, DWORD dSize) {
+    const FileFailure& failure = LastFileFailure();
+    SayAfterScreen(
+        "cannot write the saved firmware %s whole: %s. The part written was removed, and the "
+        "chip is as it was.",
+        pcName, FileFailureText(failure).c_str());
+    const unsigned long ulSize = static_cast<unsigned long>(dSize);
+    if (failure.cause == FileCause::kSizeLimit) {
+        SayAfterScreen("the save needs %lu bytes: raise the limit (ulimit -f) and run km7 again.",
+                       ulSize);
+    } else {
+        SayAfterScreen(
+            "the save needs %lu bytes, the whole chip: free that much space on the disk, or save "
+            "onto another one.",
+            ulSize);
+    }
+}
+
+[[noreturn]] void Failed(KOUTFILE* fOut, int iErrCode, const char* pcName, DWORD dSize) {
     kfdiscard(fOut);
+    if (iErrCode == ERR_WRITE_OUTPUT) {
+        SayWhyNotWritten(pcName, dSize);
+    }
     ErrMsg(iErrCode);
 }
 
@@ -23,6 +75,8 @@ BYTE pbChunk[kChunkSize];
 
 void CheckSaveName(const char* pcName) {
     if (!kfnamefree(pcName)) {
+        SayWhyNotCreated(pcName);
+        SayAfterScreen("nothing was sent to the drive.");
         ErrMsg(ERR_OPEN_OUTPUT);
     }
 }
@@ -30,6 +84,7 @@ void CheckSaveName(const char* pcName) {
 WORD SaveFlash(const char* pcName, DWORD dSize) {
     KOUTFILE* fOut = kfcreate(pcName);
     if (fOut == nullptr) {
+        SayWhyNotCreated(pcName);
         ErrMsg(ERR_OPEN_OUTPUT);
     }
     ShowReadingStart();
@@ -39,19 +94,33 @@ WORD SaveFlash(const char* pcName, DWORD dSize) {
         // leave behind at column 50.
         ShowProgressValue(static_cast<int>(100u * dAddr / dSize));
         if (!fgFlashRead(dAddr, pbChunk, kChunkSize)) {
-            Failed(fOut, ERR_READ_FLASH);
+            Failed(fOut, ERR_READ_FLASH, pcName, dSize);
         }
         if (!kfwriteall(fOut, pbChunk, kChunkSize)) {
-            Failed(fOut, ERR_WRITE_OUTPUT);
+            Failed(fOut, ERR_WRITE_OUTPUT, pcName, dSize);
         }
         for (BYTE bData : pbChunk) {
             wSum = static_cast<WORD>(wSum + bData);
         }
     }
     if (!kfcommit(fOut)) {
+        SayWhyNotWritten(pcName, dSize);
         ErrMsg(ERR_WRITE_OUTPUT);
     }
     return wSum;
+}
+
+void BackupFlash(const char* pcName, DWORD dSize) {
+    const WORD wSum = SaveFlash(pcName, dSize);
+    // Said on every way out from here on: after a failed update the saved file matters most.
+    Rerun restore;
+    restore.base = NameWithoutExtension(pcName);
+    restore.fgHexFile = 0;
+    SayAfterScreen(
+        "the chip's contents before the update are saved in %s: %lu bytes, FIRMWARE CHECK SUM "
+        "CODE [ %04X ], as --read shows them. Keep the file and note the checksum; %s writes "
+        "that firmware back.",
+        pcName, static_cast<unsigned long>(dSize), wSum, RerunCommand(restore).c_str());
 }
 
 }  // namespace km7

@@ -118,7 +118,7 @@ void WriteCmd() {
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
     if (_pcSaveFName != nullptr) {
-        SaveFlash(_pcSaveFName, dChipSize());
+        BackupFlash(_pcSaveFName, dChipSize());
     }
 
     while (WriteImage(pass, dImageStart) == STEP_RESTART) {

@@ -100,6 +100,7 @@ int iIssuePacket(const BYTE* pbPacket) {
 BYTE fgInquiryWait(WORD wRegister, WORD wDelayMs, BYTE (*fgReady)(BYTE), int& n) {
     for (;;) {
         const BYTE bStatus = inportb(_wPort + wRegister);
+        _bInquiryStatus = bStatus;
         ++n;
         if (n == kPollLimit) {
             return 0;

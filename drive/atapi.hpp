@@ -8,6 +8,9 @@
 namespace km7 {
 
 extern BYTE _power;  // set when the reset or the INQUIRY found the drive busy through a wait
+// The status the INQUIRY's waits read last: after an INQUIRY without an answer it tells what
+// the device at the position shows, with no cycle of its own.
+extern BYTE _bInquiryStatus;
 extern BYTE _inquiry[kInquiryLength];
 // Identity of the drive on the line; changed only by a successful INQUIRY.
 extern BYTE preivendor[12];

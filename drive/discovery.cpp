@@ -1,16 +1,17 @@
 #include "drive/discovery.hpp"
 
 #include <cctype>
-#include <cstdio>
+#include <cstring>
 
 #include "drive/atapi.hpp"
+#include "drive/discovery_hints.hpp"
 #include "drive/taskfile.hpp"
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "driver/reset_ide.hpp"
 #include "driver/screen.hpp"
+#include "platform/after_screen.hpp"
 #include "platform/clock.hpp"
-#include "platform/exit.hpp"
 #include "platform/ports.hpp"
 #include "platform/progress_lines.hpp"
 
@@ -84,6 +85,15 @@ BYTE fgModelAccepted() {
     return 0;
 }
 
+const char* pcPositionName() {
+    for (const DrivePosition& position : kScanOrder) {
+        if (position.wPort == _wPort && position.bMSSel == _bMSSel) {
+            return position.pcName;
+        }
+    }
+    return "the forced position";
+}
+
 // A drive at the forced position that names a model not accepted ends the program here: it
 // has said it is another device, so the leave command of the way out does not go to it.
 void TryForcedPosition() {
@@ -96,17 +106,10 @@ void TryForcedPosition() {
     // nothing: until it shows which, no vendor command goes to it.
     _fgIsDrive = 0;
     if (iResult == 0) {
+        SayOtherModel(pcPositionName(), preimodel);
+        SayAcceptedModels();
         ErrMsg(ERR_MODEL);
     }
-}
-
-const char* pcPositionName() {
-    for (const DrivePosition& position : kScanOrder) {
-        if (position.wPort == _wPort && position.bMSSel == _bMSSel) {
-            return position.pcName;
-        }
-    }
-    return "the forced position";
 }
 
 // After its reset a packet device carries the signature; a disk, an empty slot or a floating
@@ -117,15 +120,12 @@ BYTE fgPacketSignature() {
     if (bLow == kPacketSignatureLow && bHigh == kPacketSignatureHigh) {
         return 1;
     }
-    char pcText[512];
-    std::snprintf(pcText, sizeof pcText,
-                  "km7: no drive answered at %s (ports %03X-%03X): the device there gave no "
-                  "INQUIRY answer, does not read the flash-mode status 70 and carries no packet "
-                  "signature after its reset (%02X %02X at +4 and +5, not 14 EB), so no vendor "
-                  "command was sent to it. Check the position, or leave it out to let km7 "
-                  "search (see docs/hardware.md).\n",
-                  pcPositionName(), _wPort, _wPort + 7, bLow, bHigh);
-    AddExitNotice(pcText);
+    SayAfterScreen(
+        "no drive answered at %s (ports %03X-%03X): the device there gave no INQUIRY answer, "
+        "does not read the flash-mode status 70 and carries no packet signature after its "
+        "reset (%02X %02X at +4 and +5, not 14 EB), so no vendor command was sent to it. Check "
+        "the position, or leave it out to let km7 search (see docs/hardware.md).",
+        pcPositionName(), _wPort, _wPort + 7, bLow, bHigh);
     return 0;
 }
 
@@ -135,8 +135,32 @@ BYTE fgShowsFlashMode() {
     return inportb(_wPort + REG_STATUS) == STS_FLASH_READY ? 1 : 0;
 }
 
+// The drives of other models that a failed search met, said after the screen.
+struct OtherModels {
+    const char* ppcPosition[kScanCount];
+    BYTE ppbProduct[kScanCount][sizeof preimodel];
+    int iCount = 0;
+
+    void Add(const char* pcPosition) {
+        ppcPosition[iCount] = pcPosition;
+        std::memcpy(ppbProduct[iCount], preimodel, sizeof preimodel);
+        ++iCount;
+    }
+    void Say() const {
+        for (int i = 0; i < iCount; ++i) {
+            SayOtherModel(ppcPosition[i], ppbProduct[i]);
+        }
+        if (iCount > 0) {
+            SayAcceptedModels();
+        }
+    }
+};
+
 // 0 an accepted drive was found and shown; -2 the primary master has a model not accepted.
+// A position that gives no INQUIRY answer and reads the flash-mode status holds the drive
+// left in flash mode: the search passes it by, and says so after the screen.
 int iScanPositions() {
+    OtherModels others;
     for (int i = 0; i < kScanCount; ++i) {
         const DrivePosition& position = kScanOrder[i];
         _wPort = position.wPort;
@@ -148,11 +172,17 @@ int iScanPositions() {
             _bMode = position.bMode;
             return 0;
         }
+        if (iResult == 0) {
+            others.Add(position.pcName);
+        } else if (_bInquiryStatus == STS_FLASH_READY) {
+            SayFoundInFlashMode(position.pcName, position.bMode);
+        }
         // No position held an accepted drive: the scan ends at the primary master, most
         // often the boot disk. The leave command of the way out goes to it only when it is
         // the drive left in flash mode, which no INQUIRY answers.
         if (i == kScanCount - 1) {
             _fgIsDrive = fgShowsFlashMode();
+            others.Say();
             if (iResult != 0) {
                 ErrMsg(ERR_MODEL);
             }
@@ -204,7 +234,11 @@ BYTE fgEnterFlashMode() {
     }
     ATAPIIDEUpgInit();
     delay(kUpgradeSettleMs);
-    return fgFlashEntryCmd();
+    if (!fgFlashEntryCmd()) {
+        SayUpgradeRefused(pcPositionName());
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace km7 {
 namespace {
 
 constexpr BYTE kPowerAtStart = 0;
+constexpr BYTE kInquiryStatusAtStart = 0;
 
 }  // namespace
 
@@ -17,6 +18,7 @@ constexpr BYTE kPowerAtStart = 0;
 #define KM7_DATE_AT_START "          "
 
 BYTE _power = kPowerAtStart;
+BYTE _bInquiryStatus = kInquiryStatusAtStart;
 BYTE _inquiry[kInquiryLength] = {};
 BYTE preivendor[12] = KM7_VENDOR_AT_START;
 BYTE preimodel[17] = KM7_DRIVE_PRODUCT;
@@ -25,6 +27,7 @@ BYTE preidate[11] = KM7_DATE_AT_START;
 
 void ResetDriveState() {
     _power = kPowerAtStart;
+    _bInquiryStatus = kInquiryStatusAtStart;
     std::memset(_inquiry, 0, sizeof _inquiry);
     std::memcpy(preivendor, KM7_VENDOR_AT_START, sizeof preivendor);
     std::memcpy(preimodel, KM7_DRIVE_PRODUCT, sizeof preimodel);

@@ -1,15 +1,12 @@
 #include "image/image_check.hpp"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "driver/err_msg.hpp"
 #include "image/banks.hpp"
 #include "image/image_fault.hpp"
+#include "image/open_hint.hpp"
 #include "image/read_file.hpp"
-#include "platform/exit.hpp"
 #include "platform/files.hpp"
 #include "platform/heap.hpp"
 
@@ -28,19 +25,6 @@ BYTE _ppbChkInquiry[kMaxImageWindows][kIdentityLength] = {};
 
 namespace {
 
-// Said after the screen: the screen has no room for a list of file names.
-void NameCandidatesAtExit(const char* pcName, std::vector<std::string> candidates) {
-    AddExitAction([name = std::string(pcName), candidates = std::move(candidates)](int) {
-        std::fprintf(stderr,
-                     "km7: %s names more than one file when letter case is ignored; the update "
-                     "takes none of them:\n",
-                     name.c_str());
-        for (const std::string& candidate : candidates) {
-            std::fprintf(stderr, "km7:   %s\n", candidate.c_str());
-        }
-    });
-}
-
 // The reader's banks become window bWindow of the checked image.
 void KeepWindow(BYTE bWindow) {
     for (int bank = 0; bank < 2; ++bank) {
@@ -55,10 +39,7 @@ void KeepWindow(BYTE bWindow) {
 void OpenImage(const char* pcName) {
     _fIn = kfopen(pcName, _fgHexFile ? "r" : "rb");
     if (_fIn == nullptr) {
-        std::vector<std::string> candidates = AmbiguousMatches();
-        if (!candidates.empty()) {
-            NameCandidatesAtExit(pcName, std::move(candidates));
-        }
+        SayWhyImageNotOpened(pcName);
         ImageFault(ERR_OPEN_INPUT);
     }
     ResetBinaryReader();

@@ -19,7 +19,12 @@ void ThrowingExitHandler(int status) { throw ProgramExited{status}; }
 void AddExitAction(std::function<void(int status)> action) { actions.push_back(std::move(action)); }
 
 void AddExitNotice(std::string text) {
-    AddExitAction([text = std::move(text)](int) { std::fputs(text.c_str(), stderr); });
+    // The screen written before it is still in the buffer of standard output: out first, so
+    // that the notice follows it where both streams meet (a log, a pipe, a terminal).
+    AddExitAction([text = std::move(text)](int) {
+        std::fflush(stdout);
+        std::fputs(text.c_str(), stderr);
+    });
 }
 
 void ClearExitActions() { actions.clear(); }

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/files_cause.hpp"
 
 namespace km7 {
 
@@ -29,20 +32,27 @@ int openFiles = 0;
 
 std::vector<std::string> ambiguous;
 
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
+// The folder part of a resolved path as the owner reads it: without its closing slash.
+std::string FolderName(const std::string& directory) {
+    if (directory.empty()) {
+        return ".";
+    }
+    return directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
 }
 
-// The entries of `directory` whose names equal `component` ignoring case.
+// The entries of `directory` whose names equal `component` ignoring case. When the directory
+// cannot be listed, only the exact name is taken; a folder that cannot be searched, or a file
+// on the way, is noted as the cause.
 std::vector<std::string> MatchesIgnoringCase(const std::string& directory,
                                              const std::string& component) {
     std::vector<std::string> found;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
     if (dir == nullptr) {
-        // A directory that may be passed but not listed: only the exact name can be taken.
-        if (Exists(directory + component)) {
+        struct stat info {};
+        if (stat((directory + component).c_str(), &info) == 0) {
             found.push_back(component);
+        } else if (errno == EACCES || errno == ENOTDIR) {
+            NoteFileError(errno, FolderName(directory));
         }
         return found;
     }
@@ -85,7 +95,9 @@ int RawGet(KFILE* file) {
 
 std::string ResolveFileName(const std::string& name) {
     ambiguous.clear();
+    ClearFileFailure();
     if (name.empty()) {
+        NoteFileFailure(FileCause::kNoSuchFile);
         return {};
     }
     std::string resolved = name[0] == '/' ? "/" : "";
@@ -110,9 +122,17 @@ std::string ResolveFileName(const std::string& name) {
                 for (const std::string& match : matches) {
                     ambiguous.push_back(resolved + match);
                 }
+                NoteFileFailure(FileCause::kAmbiguous, resolved + component);
                 return {};
             }
             if (matches.empty()) {
+                if (LastFileFailure().cause == FileCause::kNone) {
+                    if (end < name.size()) {
+                        NoteFileFailure(FileCause::kNoSuchFolder, resolved + component);
+                    } else {
+                        NoteFileFailure(FileCause::kNoSuchFile);
+                    }
+                }
                 return {};
             }
             resolved += matches.front();
@@ -141,16 +161,27 @@ KFILE* kfopen(const char* name, const char* mode) {
     // put in the file's place after the name was looked up is refused, never waited on.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        NoteFileError(errno);
         return nullptr;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0) {
+        NoteFileError(errno);
+        close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        NoteFileFailure(S_ISDIR(info.st_mode)                            ? FileCause::kFolder
+                        : S_ISFIFO(info.st_mode)                         ? FileCause::kFifo
+                        : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? FileCause::kDevice
+                                                                         : FileCause::kNotAFile);
         close(fd);
         return nullptr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* stream = fdopen(fd, "rb");
     if (stream == nullptr) {
+        NoteFileError(errno);
         close(fd);
         return nullptr;
     }

@@ -3,6 +3,7 @@
 // Names are matched case-insensitively, component by component (the program upper-cases the
 // name it is given); a component that matches more than one entry ignoring case is refused,
 // even beside an exact match. Only a regular file opens, judged on the opened descriptor.
+// A failed open or look-up notes its cause (files_cause.hpp).
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,8 @@
 // letter case (to the program these are one name, as when it opens its input), nothing is
 // created. The directories of the name are matched as input names are. Until it is committed
 // the file counts as unfinished: a failed write removes it, so that no partial copy is ever
-// left to be mistaken for a whole one.
+// left to be mistaken for a whole one. Every refusal and failure notes its cause
+// (files_cause.hpp).
 #pragma once
 
 #include <cstddef>

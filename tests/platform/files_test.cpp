@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/files_cause.hpp"
 
 namespace km7 {
 namespace {
@@ -214,6 +215,41 @@ TEST_F(FilesTest, AFifoOrADeviceIsRefusedWithoutWaiting) {
     EXPECT_EQ(kfopen("/dev/null", "rb"), nullptr);
     EXPECT_EQ(kfopen(dir_.string().c_str(), "rb"), nullptr);
     EXPECT_EQ(OpenFileCount(), openAtStart_);
+}
+
+// A refused open keeps its result, and notes why for the line after the screen; the folder
+// concerned is named, the file itself is not.
+TEST_F(FilesTest, ARefusedOpenNotesItsCause) {
+    Make("NOTES", "x");
+    Make("DIR.HEX/inner", "x");
+    Make("TWIN.HEX", "1");
+    Make("twin.hex", "2");
+    ASSERT_EQ(mkfifo((dir_ / "PIPE.HEX").c_str(), 0600), 0);
+    struct Case {
+        std::string name;  // below the test's folder
+        FileCause cause;
+        std::string where;  // below the test's folder; empty for the file itself
+    };
+    const Case kCases[] = {
+        {"MISSING.HEX", FileCause::kNoSuchFile, ""},
+        {"NOWHERE/FW.HEX", FileCause::kNoSuchFolder, "NOWHERE"},
+        {"NOTES/FW.HEX", FileCause::kNotAFolder, "NOTES"},
+        {"dir.hex", FileCause::kFolder, ""},
+        {"pipe.hex", FileCause::kFifo, ""},
+        {"Twin.Hex", FileCause::kAmbiguous, "Twin.Hex"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(kfopen((dir_ / c.name).string().c_str(), "rb"), nullptr) << c.name;
+        EXPECT_EQ(LastFileFailure().cause, c.cause) << c.name;
+        EXPECT_EQ(LastFileFailure().where, c.where.empty() ? "" : (dir_ / c.where).string())
+            << c.name;
+    }
+    EXPECT_EQ(kfopen("/dev/null", "rb"), nullptr);
+    EXPECT_EQ(LastFileFailure().cause, FileCause::kDevice);
+    KFILE* file = kfopen((dir_ / "notes").string().c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(LastFileFailure().cause, FileCause::kNone) << "an open that works leaves none";
+    kfclose(file);
 }
 
 TEST_F(FilesTest, OpenFilesAreCounted) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/files_cause.hpp"
 #include "platform/output_file.hpp"
 #include "tests/support/tool_run.hpp"
 
@@ -62,6 +63,32 @@ TEST_F(OutputFileTest, NothingIsCreatedBesideTwoSpellingsOfTheName) {
     EXPECT_FALSE(fs::exists(dir_ / "OLD.KBN"));
 }
 
+// The name check and the creation keep their results, and note why for the line after the
+// screen: the entry that takes the name as it is spelt, the missing folder as it was given.
+TEST_F(OutputFileTest, ARefusedNameNotesItsCause) {
+    std::ofstream(Path("old.kbn")) << "first";
+    std::ofstream(Path("NOTES")) << "x";
+    struct Case {
+        std::string name;
+        FileCause cause;
+        std::string where;
+    };
+    const Case kCases[] = {
+        {Path("OLD.KBN"), FileCause::kTaken, Path("old.kbn")},
+        {Path("NODIR/OLD.KBN"), FileCause::kNoSuchFolder, Path("NODIR")},
+        {Path("NOTES/OLD.KBN"), FileCause::kNotAFolder, Path("NOTES")},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_FALSE(kfnamefree(c.name.c_str())) << c.name;
+        EXPECT_EQ(LastFileFailure().cause, c.cause) << c.name;
+        EXPECT_EQ(LastFileFailure().where, c.where) << c.name;
+        EXPECT_EQ(kfcreate(c.name.c_str()), nullptr) << c.name;
+        EXPECT_EQ(LastFileFailure().cause, c.cause) << c.name;
+    }
+    EXPECT_TRUE(kfnamefree(Path("NEW.KBN").c_str()));
+    EXPECT_EQ(LastFileFailure().cause, FileCause::kNone);
+}
+
 TEST_F(OutputFileTest, ADiscardedFileIsRemoved) {
     KOUTFILE* file = kfcreate(Path("OLD.KBN").c_str());
     ASSERT_NE(file, nullptr);
@@ -85,6 +112,7 @@ TEST_F(OutputFileTest, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProcess) {
     setrlimit(RLIMIT_FSIZE, &before);
 
     EXPECT_FALSE(written);
+    EXPECT_EQ(LastFileFailure().cause, FileCause::kSizeLimit);
     EXPECT_FALSE(fs::exists(dir_ / "OLD.KBN"));
     struct sigaction after {};
     sigaction(SIGXFSZ, nullptr, &after);

@@ -190,8 +190,9 @@ TEST(Km7RealEntryDeathTest, WithoutPortInstructionsTheUpdateEndsWith254AndSaysSo
 TEST(Km7RealEntryDeathTest, AnImageTheCheckRefusesNeverAsksForThePorts) {
     const std::string directory = ImageDirectory();
     test::TestImage(1).WriteBinary(directory + "/BAD.HEX");  // binary bytes under a HEX name
+    // Only the cause of the 252 follows the screen.
     EXPECT_EXIT(RunTheEntry({"km7", "missing", "b"}, &kNeverAsked, directory),
-                ::testing::ExitedWithCode(252), "^$");
+                ::testing::ExitedWithCode(252), "^km7: cannot open the image MISSING\\.KBN: ");
     EXPECT_EXIT(RunTheEntry({"km7", "bad", "1"}, &kNeverAsked, directory),
                 ::testing::ExitedWithCode(249), "^$");
 }
