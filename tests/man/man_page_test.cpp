@@ -4,25 +4,32 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace km7::mantool {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-TEST(ManPage, OneHelpGivesEverySection) {
+PageSource ToolPage(int section, std::vector<HelpSource> texts) {
     PageSource page;
     page.name = "tool";
-    page.section = 1;
+    page.section = section;
     page.summary = "does it";
     page.version = "v1";
-    page.texts = {{"",
-                   "usage: tool [-a X] FILE\n"
-                   "Does a thing to FILE.\n"
-                   "\n"
-                   "  -a X  the x\n"
-                   "\n"
-                   "Exit status: 0 done.\n"}};
+    page.texts = std::move(texts);
+    return page;
+}
+
+TEST(ManPage, OneHelpGivesEverySection) {
+    PageSource page = ToolPage(1, {{"",
+                                    "usage: tool [-a X] FILE\n"
+                                    "Does a thing to FILE.\n"
+                                    "\n"
+                                    "  -a X  the x\n"
+                                    "\n"
+                                    "Exit status: 0 done.\n"}});
     page.seeAlso = {"km7(8)", "km7-sim(1)"};
     page.guideNote = "Read the guide.";
     EXPECT_EQ(RenderManPage(page),
@@ -60,22 +67,17 @@ TEST(ManPage, OneHelpGivesEverySection) {
 // follow in a section of their own; without an "Exit status" paragraph the sentences that give
 // a status make the section.
 TEST(ManPage, CommandHelpsAndStatusSentences) {
-    PageSource page;
-    page.name = "tool";
-    page.section = 8;
-    page.summary = "does it";
-    page.version = "v1";
-    page.texts = {{"",
-                   "usage: tool CMD\n"
-                   "\n"
-                   "  run  runs\n"
-                   "\n"
-                   "One thing. It ends with status 3 when\n"
-                   "late. Nothing else.\n"},
-                  {"tool run",
-                   "usage: tool run X\n"
-                   "\n"
-                   "Runs X.\n"}};
+    PageSource page = ToolPage(8, {{"",
+                                    "usage: tool CMD\n"
+                                    "\n"
+                                    "  run  runs\n"
+                                    "\n"
+                                    "One thing. It ends with status 3 when\n"
+                                    "late. Nothing else.\n"},
+                                   {"tool run",
+                                    "usage: tool run X\n"
+                                    "\n"
+                                    "Runs X.\n"}});
     page.furtherHeading = "COMMANDS";
     page.statusNote = "Else see km7(8).";
     page.seeAlso = {"km7(8)"};

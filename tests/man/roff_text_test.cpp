@@ -7,6 +7,7 @@ namespace km7::mantool {
 namespace {
 
 struct RoffCase {
+    const char* name;
     const char* text;
     const char* roff;
 };
@@ -18,11 +19,15 @@ TEST_P(RoffTextCases, EscapesWhatRoffWouldRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoffTextCases,
-                         ::testing::Values(RoffCase{"--read NAME", "\\-\\-read NAME"},
-                                           RoffCase{"a\\b", "a\\eb"},
-                                           RoffCase{".hidden", "\\&.hidden"},
-                                           RoffCase{"'quoted", "\\&'quoted"},
-                                           RoffCase{"x.y 'z'", "x.y 'z'"}, RoffCase{"", ""}));
+                         ::testing::Values(RoffCase{"Hyphens", "--read NAME", "\\-\\-read NAME"},
+                                           RoffCase{"Backslash", "a\\b", "a\\eb"},
+                                           RoffCase{"LeadingDot", ".hidden", "\\&.hidden"},
+                                           RoffCase{"LeadingQuote", "'quoted", "\\&'quoted"},
+                                           RoffCase{"InsideTheLine", "x.y 'z'", "x.y 'z'"},
+                                           RoffCase{"Empty", "", ""}),
+                         [](const ::testing::TestParamInfo<RoffCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(RoffQuoted, QuotesInsideAreEscaped) {
     EXPECT_EQ(RoffQuoted("say \"hi\" -x"), "\"say \\(dqhi\\(dq \\-x\"");

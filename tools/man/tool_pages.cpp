@@ -7,15 +7,15 @@
 
 namespace km7::mantool {
 
+// KM7_DOC_DIR: where make install puts the guides, below its prefix.
+constexpr const char kGuides[] =
+    "The hardware guide (hardware.md: the owner's checklist, from whether the PC is supported "
+    "to the check after the reboot, then every exit status and what to do after it) and the "
+    "simulator's description (simulator.md) are installed in " KM7_DOC_DIR
+    " under the installation prefix; in the source they are in docs/.";
+
 std::vector<PageSource> ToolPages() {
     const std::string version = std::string("km7 ") + kVersion;
-    const std::string guides = std::string(
-                                   "The hardware guide (hardware.md: the owner's checklist "
-                                   "from saving the old firmware to the check after the "
-                                   "reboot, every exit status and what to do after it) "
-                                   "and the simulator's description (simulator.md) are "
-                                   "installed in ") +
-                               KM7_DOC_DIR + " under the installation prefix; docs/ in the source.";
     PageSource km7{
         .name = "km7",
         .section = 8,
@@ -26,7 +26,7 @@ std::vector<PageSource> ToolPages() {
         .furtherHeading = "",
         .statusNote = "",
         .seeAlso = {"km7-sim(1)", "km7-image(1)"},
-        .guideNote = guides,
+        .guideNote = kGuides,
     };
     PageSource sim{
         .name = "km7-sim",
@@ -37,7 +37,7 @@ std::vector<PageSource> ToolPages() {
         .furtherHeading = "",
         .statusNote = "Any other status is the one km7 ends with: see km7(8).",
         .seeAlso = {"km7(8)", "km7-image(1)"},
-        .guideNote = guides,
+        .guideNote = kGuides,
     };
     PageSource image{
         .name = "km7-image",
@@ -51,7 +51,7 @@ std::vector<PageSource> ToolPages() {
         .furtherHeading = "COMMANDS",
         .statusNote = "",
         .seeAlso = {"km7(8)", "km7-sim(1)"},
-        .guideNote = guides,
+        .guideNote = kGuides,
     };
     return {km7, sim, image};
 }
