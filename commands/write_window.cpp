@@ -74,7 +74,7 @@ void ReenterFlashMode() {
 
 // A chip that the erase always erases whole is erased before the first window only.
 BYTE fgEraseWindow(const PassState& pass) {
-    if (_rChipTraits[_bFlashId].fgWholeChip && pass.at == 1) {
+    if (_rManuInfo[_bFlashId].traits.fgWholeChip && pass.at == 1) {
         return 1;
     }
     return fgEraseFlash();
@@ -118,7 +118,7 @@ BYTE fgProgramWindow(PassState& pass) {
 // The next window of the same file follows on; pass.dAddr already stands at its start.
 void NextWindow(PassState& pass) {
     _dStartAddr += kWindowSize;
-    if (_rChipTraits[_bFlashId].fgWholeChip) {
+    if (_rManuInfo[_bFlashId].traits.fgWholeChip) {
         pass.at = 1;
     }
     pass.bBankCnt += 1;

@@ -81,7 +81,7 @@ BYTE fgEraseFlash() {
         return 1;
     }
     const strucManuInfo& rRow = _rManuInfo[_bFlashId];
-    const strucChipTraits& rTraits = _rChipTraits[_bFlashId];
+    const strucChipTraits& rTraits = _rManuInfo[_bFlashId].traits;
     // A chip always erased whole is erased whole whatever its size; the write command erases
     // it for its first window only.
     if (rRow.dSize <= DWORD{_bFileCnt} * kWindowSize || rTraits.fgWholeChip) {

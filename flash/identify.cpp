@@ -46,7 +46,7 @@ BYTE fgIdentifyFlash() {
         return 0;
     }
     _bFlashId = bMatchingRow(bManuId, bDevId);
-    if (_rChipTraits[_bFlashId].fgConfirmIds) {
+    if (_rManuInfo[_bFlashId].traits.fgConfirmIds) {
         static constexpr WORD pwConfirmAddr[3] = {4, 8, 12};
         for (WORD wAddr : pwConfirmAddr) {
             if (!fgFlashCmd(FLASH_CMD_ID) || !fgFlashBRead(wAddr)) {

@@ -44,7 +44,7 @@ BYTE fgProgramToggleWait(BYTE bCur, BYTE bA16) {
 
 // One program command per byte; 0xFF bytes are already erased and cost nothing.
 BYTE fgProgramBytes(DWORD dAddr1) {
-    const eByteQuirk eQuirk = _rChipTraits[_bFlashId].eQuirk;
+    const eByteQuirk eQuirk = _rManuInfo[_bFlashId].traits.eQuirk;
     const BYTE* pbBank = _ppbWBuf[_bWBank];
     BYTE bRtyCnt = 0;
     WORD wBufIdx = _wWIdx;

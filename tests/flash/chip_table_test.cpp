@@ -36,7 +36,7 @@ TEST(ChipTable, TraitsSetApartTheChipsThatNeedThem) {
         bool wholeChip = false;
         eByteQuirk quirk = BYTE_PLAIN;
         bool confirm = false;
-        BYTE sameIdsAs = 66;
+        BYTE sameIdsAs = kNoEarlierRow;
     };
     Expected expected[67];
     expected[0].eraseCmd = 0x50;    // 0xBF/0xD8
@@ -54,7 +54,7 @@ TEST(ChipTable, TraitsSetApartTheChipsThatNeedThem) {
     expected[24].sameIdsAs = 5;   // 0x7F/0xAF
     for (int row = 0; row < 67; ++row) {
         SCOPED_TRACE(row);
-        const strucChipTraits& traits = _rChipTraits[row];
+        const strucChipTraits& traits = _rManuInfo[row].traits;
         EXPECT_EQ(traits.bSectorEraseCmd, expected[row].eraseCmd);
         EXPECT_EQ(traits.fgWholeChip != 0, expected[row].wholeChip);
         EXPECT_EQ(traits.eQuirk, expected[row].quirk);
