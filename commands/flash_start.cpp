@@ -4,10 +4,11 @@
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
+#include "flash/drive_flash_bus.hpp"
 
 namespace km7 {
 
-void StartFlashMode() {
+ChipState StartFlashMode() {
     // From the first cycle on, every way out sends the leave-flash-mode command.
     _fgDriveTouched = 1;
     int iResult = iInitIDE();
@@ -17,9 +18,12 @@ void StartFlashMode() {
     if (iResult == -2) {
         ErrMsg(ERR_IDE_CHECK);
     }
-    if (!fgIdentifyFlash()) {
+    DriveFlashBus bus;
+    ChipState chip;
+    if (!fgIdentifyFlash(bus, chip)) {
         ErrMsg(ERR_IDENTIFY);
     }
+    return chip;
 }
 
 }  // namespace km7

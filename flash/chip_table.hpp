@@ -150,10 +150,4 @@ constexpr BYTE bIdentifiedRow(BYTE bRow) {
     return bSameIdsAs != kNoEarlierRow ? bSameIdsAs : bRow;
 }
 
-extern BYTE _bFlashId;
-extern eWriteMethod _eWrtMd;
-extern WORD _wWRITE_SEC_SIZE;  // write-unit size: 128, or the page size of a page-write chip
-
-void ResetFlashState();
-
 }  // namespace km7

@@ -4,11 +4,10 @@
 // written to the sector count register, A19-A17 the features register (block operations only).
 #pragma once
 
+#include "flash/flash_bus.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
-
-extern BYTE _bRWData;  // data byte of the last single read, or of the next single write
 
 // Control codes of the sector count register (bit 7 carries A16).
 inline constexpr BYTE FC_ADDRESS = 0x15;
@@ -34,8 +33,12 @@ BYTE bProgramStep(BYTE bData, BYTE bA16);
 // 1 when wLen bytes from _wWIdx on lie inside the allocated bank _bWBank (wLen at least 1).
 BYTE fgRangeInBank(WORD wLen);
 
-BYTE fgFlashBRead(DWORD dAddr);
-BYTE fgFlashBWrite(DWORD dAddr);
-BYTE fgVerifyFlash(DWORD dAddr, WORD wLen);
+// The flash byte at dAddr into *pbRWData; bRWData to the flash at dAddr. 0 when the drive did
+// not get ready for the data step.
+BYTE fgFlashBRead(DWORD dAddr, BYTE* pbRWData);
+BYTE fgFlashBWrite(DWORD dAddr, BYTE bRWData);
+// 1 when the wLen bytes from dAddr on read as the image bank _bWBank from _wWIdx on; 0 at the
+// first difference, or when a read failed. _wWIdx stays.
+BYTE fgVerifyFlash(FlashBus& bus, DWORD dAddr, WORD wLen);
 
 }  // namespace km7

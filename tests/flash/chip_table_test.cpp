@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
 #include "tests/flash/typed_chip_table.hpp"
 
@@ -63,14 +64,11 @@ TEST(ChipTable, TraitsSetApartTheChipsThatNeedThem) {
     }
 }
 
-TEST(ChipTable, StartsWithNoChipAndUnitsOf128Bytes) {
-    _bFlashId = 3;
-    _eWrtMd = WRT_JEDEC;
-    _wWRITE_SEC_SIZE = 256;
-    ResetFlashState();
-    EXPECT_EQ(_bFlashId, kUnknownChipRow);
-    EXPECT_EQ(_eWrtMd, WRT_ATMEL);
-    EXPECT_EQ(_wWRITE_SEC_SIZE, 128);
+TEST(ChipTable, AFreshChipStateHasNoChipAndUnitsOf128Bytes) {
+    const ChipState chip;
+    EXPECT_EQ(chip._bFlashId, kUnknownChipRow);
+    EXPECT_EQ(chip._eWrtMd, WRT_ATMEL);
+    EXPECT_EQ(chip._wWRITE_SEC_SIZE, 128);
 }
 
 }  // namespace
