@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
@@ -43,7 +42,7 @@ BYTE fgChipErase(FlashBus& bus, ChipState& chip) {
 
 BYTE fgEraseSectors(FlashBus& bus, ChipState& chip, DWORD dStartAddr) {
     const strucManuInfo& rRow = chip.Row();
-    const DWORD dEnd = dStartAddr + DWORD{_bFileCnt} * kWindowSize;
+    const DWORD dEnd = dStartAddr + kWindowSize;
     // One drive select and one A19-A17 for the whole pass.
     bus.SelectBlock(dStartAddr);
     DWORD dAddr = dStartAddr;
@@ -69,9 +68,9 @@ BYTE fgEraseFlash(FlashBus& bus, ChipState& chip, DWORD dStartAddr) {
     if (chip._eWrtMd != WRT_JEDEC) {
         return 1;
     }
-    // A chip always erased whole is erased whole whatever its size; the write command erases
-    // it for its first window only.
-    if (chip.Row().dSize <= DWORD{_bFileCnt} * kWindowSize || chip.Row().traits.fgWholeChip) {
+    // A chip of one window is erased whole; a chip always erased whole is erased whole
+    // whatever its size, and the write command erases it for its first window only.
+    if (chip.Row().dSize <= kWindowSize || chip.Row().traits.fgWholeChip) {
         return fgChipErase(bus, chip);
     }
     return fgEraseSectors(bus, chip, dStartAddr);
