@@ -1,5 +1,5 @@
 // Flash-mode byte access through the task-file registers: the address, read, write, poll and
-// program steps, and the single-byte read, write and range compare built on them.
+// program steps, the single-byte read and write built on them, and the range compare.
 // Address bits: A7-A0 cylinder low, A15-A8 cylinder high, A16 bit 7 of every control code
 // written to the sector count register, A19-A17 the features register (block operations only).
 #pragma once
