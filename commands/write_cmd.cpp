@@ -15,6 +15,7 @@
 #include "driver/screen.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
+#include "flash/drive_flash_bus.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
@@ -31,14 +32,12 @@ WORD _wDataSum = 0;
 
 namespace {
 
-DWORD dChipSize() { return _rManuInfo[_bFlashId].dSize; }
-
 // The image passed the check: a malformed window read again means the file changed under the
 // update, which is a read failure of the checked image.
 void ChangedImageFault(int iErrCode) { ErrMsg(iErrCode == ERR_FORMAT ? ERR_READ_INPUT : iErrCode); }
 
 // One pass over the whole image, from its first window.
-eStep WriteImage(PassState& pass, DWORD dImageStart) {
+eStep WriteImage(PassState& pass, ChipState& chip, DWORD dImageStart) {
     CloseImage();
     ReleaseBanks();
     _wDataSum = 0;
@@ -52,7 +51,7 @@ eStep WriteImage(PassState& pass, DWORD dImageStart) {
 
         eStep step;
         do {
-            step = WriteWindow(pass);
+            step = WriteWindow(pass, chip);
             if (step == STEP_RESTART) {
                 return STEP_RESTART;
             }
@@ -69,9 +68,9 @@ eStep WriteImage(PassState& pass, DWORD dImageStart) {
 }
 
 // Every window of the checked image must fit the chip from the image's start address.
-void CheckImageFits(DWORD dImageStart) {
+void CheckImageFits(DWORD dImageStart, DWORD dChipSize) {
     const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
-    if (_fgChkMore || dImageEnd > dChipSize() || dImageEnd < dImageStart) {
+    if (_fgChkMore || dImageEnd > dChipSize || dImageEnd < dImageStart) {
         ErrMsg(ERR_FLASH_SIZE);
     }
 }
@@ -103,28 +102,30 @@ void WriteCmd() {
         CheckSaveName(_pcSaveFName);
     }
     SetImageFaultHook(ChangedImageFault);
-    StartFlashMode();
+    ChipState chip = StartFlashMode();
+    const DWORD dChipSize = chip.Row().dSize;
     // No row matched: a write unit of 0 bytes would never advance the window.
-    if (_wWRITE_SEC_SIZE == 0) {
+    if (chip._wWRITE_SEC_SIZE == 0) {
         ErrMsg(ERR_IDENTIFY);
     }
-    if (dChipSize() <= _dStartAddr) {
+    if (dChipSize <= _dStartAddr) {
         ErrMsg(ERR_FLASH_SIZE);
     }
     const DWORD dImageStart = _dStartAddr;
-    CheckImageFits(dImageStart);
+    CheckImageFits(dImageStart, dChipSize);
     CheckImageModels();
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
     if (_pcSaveFName != nullptr) {
-        BackupFlash(_pcSaveFName, dChipSize());
+        BackupFlash(_pcSaveFName, dChipSize);
     }
 
-    while (WriteImage(pass, dImageStart) == STEP_RESTART) {
+    DriveFlashBus bus;
+    while (WriteImage(pass, chip, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
         ProgressLine("restart %d: the whole image again", pass.bRtyCnt);
-        fgFlashCmd(FLASH_CMD_READ);
+        fgFlashCmd(bus, FLASH_CMD_READ);
     }
     ReadBackImage(dImageStart);
 
@@ -135,7 +136,7 @@ void WriteCmd() {
     cprintf(" >> FIRMWARE UPGRADE DONE ! <<");
     // The flash past the image's windows still holds what was there: said after the screen.
     const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
-    if (const std::optional<FlashRange> kept = KeptRange(dImageEnd, dChipSize())) {
+    if (const std::optional<FlashRange> kept = KeptRange(dImageEnd, dChipSize)) {
         AddExitNotice("km7: " + KeptRangeText(*kept) + ".\n");
     }
     ReleaseCheckedImage();

@@ -1,7 +1,6 @@
 #include "drive/atapi.hpp"
 #include "driver/command_line.hpp"
 #include "driver/globals.hpp"
-#include "flash/chip_table.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
@@ -15,7 +14,6 @@ void ResetProgramState() {
     ResetSaveOption();
     ResetDriveState();
     ResetImageState();
-    ResetFlashState();
     HeapClearFailure();
 }
 
