@@ -1,5 +1,4 @@
 #include "drive/atapi.hpp"
-#include "driver/command_line.hpp"
 #include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "image/identity.hpp"
@@ -12,7 +11,6 @@ namespace km7 {
 void ResetProgramState() {
     ResetConsole();
     ResetDriverState();
-    ResetSaveOption();
     ResetDriveState();
     ResetImageState();
     ResetFlashState();

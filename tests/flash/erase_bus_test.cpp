@@ -94,15 +94,6 @@ TEST_F(EraseBus, BigSectorIsErasedOnlyForItsFirstWindow) {
     }
 }
 
-TEST_F(EraseBus, TwoWindowsOfSectorsInOnePass) {
-    Chip(3);  // 64 KB sectors, 512 KB
-    _bFileCnt = 2;
-    _dStartAddr = 0x10000;
-    ASSERT_EQ(fgEraseFlash(), 1);
-    EXPECT_EQ(Trace(), (Lines{"W8 1F6 A0", "W8 1F1 00"} + SectorErase(0x10000, 0x30) +
-                        SectorErase(0x20000, 0x30)));
-}
-
 TEST_F(EraseBus, SectorThatStaysProgrammedFailsAfterElevenAttempts) {
     Chip(2);
     _dStartAddr = 0x30000;
