@@ -1,5 +1,5 @@
-// km7-sim: the program against the drive simulator. Its own bad options end with status 2,
-// which the program itself never uses (0, 1 and 240-255 are its own).
+// km7-sim: the program against the drive simulator. Its own bad options end with status 2, as
+// the program's own options named wrongly do; 0, 1 and 240-255 are the program's run's.
 //
 // Errors: whatever cannot be done throws (std::invalid_argument for an option or argument that
 // makes no sense, std::runtime_error for a file that cannot be read or written), with a
