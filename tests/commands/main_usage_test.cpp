@@ -14,35 +14,6 @@ namespace {
 
 using MainUsageTest = UpdateTest;
 
-TEST_F(MainUsageTest, RefusedCommandLinesShowUsageAndTouchNoPort) {
-    const std::vector<std::vector<std::string>> forms = {
-        {}, {"fw", "1", "b", "x"}, {"/?"}, {"/?", "3"}};
-    for (const auto& form : forms) {
-        SetUp();
-        RecordingBus bus;
-        PortBus* previous = InstallPortBus(&bus);
-        std::vector<std::string> storage{"km7"};
-        storage.insert(storage.end(), form.begin(), form.end());
-        std::vector<char*> argv;
-        for (std::string& arg : storage) {
-            argv.push_back(arg.data());
-        }
-        std::optional<int> status =
-            RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
-        InstallPortBus(previous);
-
-        EXPECT_EQ(status, std::optional<int>(1)) << form.size();
-        EXPECT_TRUE(bus.Events().empty());
-        EXPECT_EQ(Text(1, 4, 36), "Usage: km7 <FILENAME> [IDE port] [B]");
-        // The main screen, with a forced position's name, was cleared away.
-        EXPECT_EQ(Screen().RowText(9).find("SECONDARY"), std::string::npos);
-        EXPECT_EQ(Screen().RowText(1).find("E-IDE/ATAPI QELT"), std::string::npos);
-        EXPECT_EQ(Screen().cursorX, 1);
-        EXPECT_EQ(Screen().cursorY, 13);
-        EXPECT_EQ(Screen().shape, CursorShape::kNormal);
-    }
-}
-
 // km7::main on "km7 ARGS...", every port cycle recorded.
 std::optional<int> RunMain(const std::vector<std::string>& args, RecordingBus& bus) {
     PortBus* previous = InstallPortBus(&bus);
@@ -56,6 +27,26 @@ std::optional<int> RunMain(const std::vector<std::string>& args, RecordingBus& b
         RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
     InstallPortBus(previous);
     return status;
+}
+
+TEST_F(MainUsageTest, RefusedCommandLinesShowUsageAndTouchNoPort) {
+    const std::vector<std::vector<std::string>> forms = {
+        {}, {"fw", "1", "b", "x"}, {"/?"}, {"/?", "3"}};
+    for (const auto& form : forms) {
+        SetUp();
+        RecordingBus bus;
+        std::optional<int> status = RunMain(form, bus);
+
+        EXPECT_EQ(status, std::optional<int>(1)) << form.size();
+        EXPECT_TRUE(bus.Events().empty());
+        EXPECT_EQ(Text(1, 4, 36), "Usage: km7 <FILENAME> [IDE port] [B]");
+        // The main screen, with a forced position's name, was cleared away.
+        EXPECT_EQ(Screen().RowText(9).find("SECONDARY"), std::string::npos);
+        EXPECT_EQ(Screen().RowText(1).find("E-IDE/ATAPI QELT"), std::string::npos);
+        EXPECT_EQ(Screen().cursorX, 1);
+        EXPECT_EQ(Screen().cursorY, 13);
+        EXPECT_EQ(Screen().shape, CursorShape::kNormal);
+    }
 }
 
 TEST_F(MainUsageTest, MisusedOwnOptionsEndWithTwoAndTheReasonBeforeTheScreen) {
