@@ -2,14 +2,13 @@
 
 #include <stdexcept>
 
-#include "driver/command_line.hpp"
 #include "platform/arg_vector.hpp"
 
 namespace km7::simtool {
 
-void CheckProgramArguments(const std::vector<std::string>& programArgs) {
+CommandRequest ProgramRequest(const std::vector<std::string>& programArgs) {
     ArgVector argv(programArgs);
-    const CommandRequest request = ParseCommandLine(argv.Count(), argv.Data());
+    CommandRequest request = ParseCommandLine(argv.Count(), argv.Data());
     if (request.eKind == REQ_REFUSED) {
         throw std::invalid_argument(request.refusal);
     }
@@ -24,6 +23,7 @@ void CheckProgramArguments(const std::vector<std::string>& programArgs) {
                                         ": options come before the file name");
         }
     }
+    return request;
 }
 
 }  // namespace km7::simtool
