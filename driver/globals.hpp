@@ -21,7 +21,7 @@ extern BYTE _bMSSel;       // drive select, 0xA0 master or 0xB0 slave
 extern BYTE _force;        // 1: the command line named the position
 // 64 KB windows one erase covers: each window is erased just before it is written.
 inline constexpr BYTE _bFileCnt = 1;
-extern const char* _pcFName;        // the image's file name, from the first argument
+extern const char* _pcFName;        // the image's file name (with --read, the save's)
 extern const char* _pcSaveFName;    // the file the chip is saved to, or empty
 extern KFILE* _fIn;                 // the open image file, or empty
 extern BYTE* _ppbWBuf[kBankCount];  // the image banks; entries 2 and 3 stay empty
