@@ -41,29 +41,25 @@ eStep WriteImage(PassState& pass, ChipState& chip, DWORD dImageStart) {
     CloseImage();
     ReleaseBanks();
     _wDataSum = 0;
-    _bFileCnt = 1;
     pass.bBankCnt = 0;
     _dStartAddr = dImageStart;
+    pass.dAddr = _dStartAddr;
+    OpenImage(_pcFName);
 
-    for (BYTE bIdx = 0; bIdx < _bFileCnt; ++bIdx) {
-        pass.dAddr = _dStartAddr + bIdx * kWindowSize;
-        OpenImage(_ppcFName[bIdx]);
+    eStep step;
+    do {
+        step = WriteWindow(pass, chip);
+        if (step == STEP_RESTART) {
+            return STEP_RESTART;
+        }
+    } while (step == STEP_MORE);
 
-        eStep step;
-        do {
-            step = WriteWindow(pass, chip);
-            if (step == STEP_RESTART) {
-                return STEP_RESTART;
-            }
-        } while (step == STEP_MORE);
-
-        CopyImageIdentity();
-        printxy1(26, 11, reinterpret_cast<const char*>(ivendor));
-        printxy1(26, 12, reinterpret_cast<const char*>(imodel));
-        printxy1(31, 15, reinterpret_cast<const char*>(irevision));
-        printxy1(31, 16, reinterpret_cast<const char*>(idate));
-        CloseImage();
-    }
+    CopyImageIdentity();
+    printxy1(26, 11, reinterpret_cast<const char*>(ivendor));
+    printxy1(26, 12, reinterpret_cast<const char*>(imodel));
+    printxy1(31, 15, reinterpret_cast<const char*>(irevision));
+    printxy1(31, 16, reinterpret_cast<const char*>(idate));
+    CloseImage();
     return STEP_DONE;
 }
 
@@ -97,7 +93,7 @@ void WriteCmd() {
 
     // The whole image is read, and the save's name checked, before the first port cycle: an
     // image that cannot be read or a save that cannot be made ends here, the drive untouched.
-    CheckImage(_ppcFName[0]);
+    CheckImage(_pcFName);
     if (_pcSaveFName != nullptr) {
         CheckSaveName(_pcSaveFName);
     }

@@ -1,5 +1,4 @@
 #include "drive/atapi.hpp"
-#include "driver/command_line.hpp"
 #include "driver/globals.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
@@ -11,7 +10,6 @@ namespace km7 {
 void ResetProgramState() {
     ResetConsole();
     ResetDriverState();
-    ResetSaveOption();
     ResetDriveState();
     ResetImageState();
     HeapClearFailure();

@@ -1,5 +1,5 @@
-// km7-sim: the program against the drive simulator. Its own bad options end with status 2,
-// which the program itself never uses (0, 1 and 240-255 are its own).
+// km7-sim: the program against the drive simulator. Its own bad options end with status 2, as
+// the program's own options named wrongly do; 0, 1 and 240-255 are the program's run's.
 //
 // Errors: whatever cannot be done throws (std::invalid_argument for an option or argument that
 // makes no sense, std::runtime_error for a file that cannot be read or written), with a
@@ -14,7 +14,6 @@
 
 #include "drive/guard_word.hpp"
 #include "driver/command_line.hpp"
-#include "platform/arg_vector.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
 #include "platform/keyboard.hpp"
@@ -84,6 +83,7 @@ int main(int argc, char** argv) {
     km7::IgnoreClosedOutput();
     std::vector<std::string> args(argv + 1, argv + argc);
     km7::simtool::Options options;
+    km7::CommandRequest request;
     static km7::simtool::RunOutputs outputs;
     try {
         options = km7::simtool::ParseOptions(args, std::getenv(km7::kGuardSetting));
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
             std::fputs(km7::simtool::ChipListText().c_str(), stdout);
             return 0;
         }
-        km7::simtool::CheckProgramArguments(options.programArgs);
+        request = km7::simtool::ProgramRequest(options.programArgs);
         if (!options.flashIn.empty()) {
             options.config.flashIn = LoadFlashIn(options.flashIn);
         }
@@ -130,6 +130,5 @@ int main(int argc, char** argv) {
     km7::InstallKeySource(&keys);
     km7::AddExitAction([](int status) { outputs.Finish(status, sim); });
 
-    static km7::ArgVector programArgv(options.programArgs);
-    km7::main(programArgv.Count(), programArgv.Data());
+    km7::RunRequest(request);
 }
