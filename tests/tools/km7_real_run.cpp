@@ -4,7 +4,6 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/mount_namespace.hpp"
 #include "tests/support/test_image.hpp"
 #include "tests/tools/km7_image_run.hpp"
 
@@ -32,24 +32,9 @@ constexpr unsigned kArch = AUDIT_ARCH_X86_64;
 constexpr unsigned kArch = AUDIT_ARCH_I386;
 #endif
 
-bool WriteProcFile(const char* path, const std::string& text) {
-    FILE* file = std::fopen(path, "w");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fputs(text.c_str(), file) >= 0;
-    return std::fclose(file) == 0 && written;
-}
-
 // In the child: a user and mount namespace of its own, where `tablePath` is /proc/ioports.
 bool SeePortTable(const std::string& tablePath) {
-    const std::string uid = std::to_string(getuid());
-    const std::string gid = std::to_string(getgid());
-    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
-           WriteProcFile("/proc/self/setgroups", "deny") &&
-           WriteProcFile("/proc/self/uid_map", uid + " " + uid + " 1") &&
-           WriteProcFile("/proc/self/gid_map", gid + " " + gid + " 1") &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return EnterOwnMountNamespace() &&
            mount(tablePath.c_str(), "/proc/ioports", nullptr, MS_BIND, nullptr) == 0;
 }
 

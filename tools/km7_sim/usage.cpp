@@ -37,6 +37,8 @@ constexpr const char kOptions[] =
     "Output files are opened before the run; a command line that the program refuses (its\n"
     "usage text, status 1) leaves them as they were. A bad option, an option after the file\n"
     "name or an output file that cannot be written ends with status 2 before anything runs.\n"
+    "An output file that cannot be written whole at the end (a full disk) is left as it was\n"
+    "before the run, and the run ends with status 3 in place of the program's own.\n"
     "docs/simulator.md describes the options, the faults and every file format.\n"
     "Faults for --fault NAME[=N[@M]] (N is 1 and M is 0 when left out); each strikes the\n"
     "chips written the way its heading says, and the report counts how often it struck.\n";
