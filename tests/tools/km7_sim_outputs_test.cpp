@@ -153,6 +153,17 @@ void FillUp(const std::string& folder) {
     close(filler);
 }
 
+// A trace sent to standard output, itself sent to a file, is written into that file with the
+// screen, not put in its place. The forced position is empty: the run ends after a few cycles.
+TEST(Km7SimOutputs, ATraceOnStandardOutputJoinsTheScreen) {
+    TestImage image(1, 3);
+    const std::string base = WriteIdentifiedBinary(image, 0x300);
+    ToolRun run = RunTool("km7-sim", {"--drive", "2", "--trace", "/dev/stdout", base, "1", "b"});
+    EXPECT_EQ(run.status, 254) << run.err;
+    EXPECT_TRUE(ProgramRan(run)) << run.out;
+    EXPECT_NE(run.out.find("W8 1F6 A0\n"), std::string::npos) << "the reset of the primary master";
+}
+
 // `work` in a child process that sees a 64 KB tmpfs mounted at `folder`, with the files of
 // `before` in it and filled to the last byte; what `work` returns comes back, or "skip: ..."
 // where no such mount is allowed.

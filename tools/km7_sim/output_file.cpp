@@ -32,7 +32,7 @@ mode_t NewFileMode() {
 
 // A file that the process's standard output or error already writes (--trace /dev/stdout with
 // the output sent to a file): replacing it would leave those writing to a file that is gone.
-bool IsStandardOutput(const struct stat& file) {
+bool IsStandardOutputOrError(const struct stat& file) {
     for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
         struct stat open {};
         if (::fstat(fd, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
@@ -53,7 +53,7 @@ void OutputFile::Open(const std::string& option, const std::string& path) {
     struct stat status {};
     const bool exists = ::stat(path.c_str(), &status) == 0;
     int fd = -1;
-    if (exists && (!S_ISREG(status.st_mode) || IsStandardOutput(status))) {
+    if (exists && (!S_ISREG(status.st_mode) || IsStandardOutputOrError(status))) {
         fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     } else if (!exists || ::access(path.c_str(), W_OK) == 0) {
         mode_t mode = NewFileMode();
