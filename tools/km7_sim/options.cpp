@@ -102,14 +102,26 @@ void ParseDrive(const std::string& value, sim::DriveConfig* drive) {
         Refuse("the position must be 1 to 4");
     }
     drive->position = static_cast<int>(position);
-    if (equals != std::string::npos) {
-        std::string product = value.substr(equals + 1);
-        if (product.empty() || product.size() > 16) {
-            Refuse("the product has 1 to 16 characters");
-        }
-        product.resize(16, ' ');
-        drive->identity.product = product;
+    if (equals == std::string::npos) {
+        return;
     }
+    // PRODUCT[,REVISION]: a product may hold a comma of its own when a revision follows.
+    std::string product = value.substr(equals + 1);
+    const std::size_t comma = product.rfind(',');
+    if (comma != std::string::npos) {
+        std::string revision = product.substr(comma + 1);
+        product.resize(comma);
+        if (revision.empty() || revision.size() > 4) {
+            Refuse("the revision has 1 to 4 characters");
+        }
+        revision.resize(4, ' ');
+        drive->identity.revision = revision;
+    }
+    if (product.empty() || product.size() > 16) {
+        Refuse("the product has 1 to 16 characters");
+    }
+    product.resize(16, ' ');
+    drive->identity.product = product;
 }
 
 void ParseChip(const std::string& value, sim::ChipConfig* chip) {
