@@ -41,9 +41,9 @@ BYTE fgRequest(BYTE bStatus) { return (bStatus & (STS_BSY | STS_DRQ)) == STS_DRQ
 
 // The idle wait (alternate status, fgIdle) and the request wait (status, fgRequest) of the
 // packet commands. 0 the drive is ready; -1 it was not within 100 delays.
-int iPacketWait(WORD wRegister, BYTE (*fgReady)(BYTE)) {
+int iPacketWait(WORD wStatusPort, BYTE (*fgReady)(BYTE)) {
     for (int n = 0;; ++n) {
-        if (fgReady(inportb(_wPort + wRegister))) {
+        if (fgReady(inportb(wStatusPort))) {
             return 0;
         }
         if (n == kPollLimit) {
@@ -56,7 +56,7 @@ int iPacketWait(WORD wRegister, BYTE (*fgReady)(BYTE)) {
 // Running out is no failure: the error check then decides by the status as it stands.
 void CompletionWait(WORD wDelayMs) {
     for (int n = 0;; ++n) {
-        if ((inportb(_wPort + REG_ALT_STATUS) & STS_BSY) == 0) {
+        if ((inportb(_position.channel.Control()) & STS_BSY) == 0) {
             return;
         }
         if (n == kPollLimit) {
@@ -66,29 +66,30 @@ void CompletionWait(WORD wDelayMs) {
     }
 }
 
-int iErrorCheck() { return (inportb(_wPort + REG_STATUS) & STS_ERR) ? -2 : 0; }
+int iErrorCheck() { return (inportb(_position.channel.Reg(REG_STATUS)) & STS_ERR) ? -2 : 0; }
 
 // Six words, low byte first, as the drive takes the packet from the data register.
 void SendPacket(const BYTE* pbPacket) {
     for (int k = 0; k < kPacketWords; ++k) {
-        outport(_wPort + REG_DATA, static_cast<WORD>(pbPacket[2 * k] | pbPacket[2 * k + 1] << 8));
+        outport(_position.channel.Reg(REG_DATA),
+                static_cast<WORD>(pbPacket[2 * k] | pbPacket[2 * k + 1] << 8));
     }
 }
 
 void WritePacketCommand(BYTE bCountLow, BYTE bCountHigh) {
-    outportb(_wPort + REG_FEATURES, 0x00);
-    outportb(_wPort + REG_CYL_LOW, bCountLow);
-    outportb(_wPort + REG_CYL_HIGH, bCountHigh);
-    outportb(_wPort + REG_COMMAND, CMD_PACKET);
+    outportb(_position.channel.Reg(REG_FEATURES), 0x00);
+    outportb(_position.channel.Reg(REG_CYL_LOW), bCountLow);
+    outportb(_position.channel.Reg(REG_CYL_HIGH), bCountHigh);
+    outportb(_position.channel.Reg(REG_COMMAND), CMD_PACKET);
 }
 
 // Idle wait, PACKET with a byte count of 12, request wait, the packet. 0 sent, -1 time-out.
 int iIssuePacket(const BYTE* pbPacket) {
-    if (iPacketWait(REG_ALT_STATUS, fgIdle) < 0) {
+    if (iPacketWait(_position.channel.Control(), fgIdle) < 0) {
         return -1;
     }
     WritePacketCommand(kPacketLength, 0x00);
-    if (iPacketWait(REG_STATUS, fgRequest) < 0) {
+    if (iPacketWait(_position.channel.Reg(REG_STATUS), fgRequest) < 0) {
         return -1;
     }
     SendPacket(pbPacket);
@@ -97,9 +98,9 @@ int iIssuePacket(const BYTE* pbPacket) {
 
 // The INQUIRY waits count every poll before they test it, and delay before they test the
 // value, so even a drive that is ready at once costs one delay. 1 done, 0 the count ran out.
-BYTE fgInquiryWait(WORD wRegister, WORD wDelayMs, BYTE (*fgReady)(BYTE), int& n) {
+BYTE fgInquiryWait(WORD wStatusPort, WORD wDelayMs, BYTE (*fgReady)(BYTE), int& n) {
     for (;;) {
-        const BYTE bStatus = inportb(_wPort + wRegister);
+        const BYTE bStatus = inportb(wStatusPort);
         _bInquiryStatus = bStatus;
         ++n;
         if (n == kPollLimit) {
@@ -114,7 +115,7 @@ BYTE fgInquiryWait(WORD wRegister, WORD wDelayMs, BYTE (*fgReady)(BYTE), int& n)
 
 void ReadInquiryData() {
     for (int k = 0; k < kInquiryWords; ++k) {
-        const WORD wData = inport(_wPort + REG_DATA);
+        const WORD wData = inport(_position.channel.Reg(REG_DATA));
         _inquiry[2 * k] = static_cast<BYTE>(wData & 0xFF);
         _inquiry[2 * k + 1] = static_cast<BYTE>(wData >> 8);
     }
@@ -131,10 +132,10 @@ void CopyIdentity() {
 }  // namespace
 
 void AtapiSoftRst() {
-    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
-    outportb(_wPort + REG_COMMAND, CMD_DEVICE_RESET);
+    outportb(_position.channel.Reg(REG_DRIVE_HEAD), _position._bMSSel);
+    outportb(_position.channel.Reg(REG_COMMAND), CMD_DEVICE_RESET);
     for (int n = 0;; ++n) {
-        if ((inportb(_wPort + REG_ALT_STATUS) & STS_BSY) == 0) {
+        if ((inportb(_position.channel.Control()) & STS_BSY) == 0) {
             return;
         }
         if (n == kPollLimit) {
@@ -175,19 +176,19 @@ int ATAPIIDEUpgInit() {
 
 int iInquiry() {
     int n = 0;
-    if (!fgInquiryWait(REG_ALT_STATUS, kPollDelayMs, fgIdle, n)) {
+    if (!fgInquiryWait(_position.channel.Control(), kPollDelayMs, fgIdle, n)) {
         _power = 1;
         return -1;
     }
     WritePacketCommand(kInquiryCountLow, kInquiryCountHigh);
     n = 0;
-    if (!fgInquiryWait(REG_ALT_STATUS, kPollDelayMs, fgRequest, n)) {
+    if (!fgInquiryWait(_position.channel.Control(), kPollDelayMs, fgRequest, n)) {
         _power = 1;
         return -1;
     }
     SendPacket(kInquiryPacket);
     // The data wait goes on counting from the request wait; running out is no failure.
-    fgInquiryWait(REG_STATUS, kInquiryDataDelayMs, fgRequest, n);
+    fgInquiryWait(_position.channel.Reg(REG_STATUS), kInquiryDataDelayMs, fgRequest, n);
     ReadInquiryData();
     if (iErrorCheck() < 0) {
         return -2;

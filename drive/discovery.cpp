@@ -22,19 +22,18 @@ const BYTE zelecg[17] = "7310K           ";
 
 namespace {
 
-struct DrivePosition {
-    WORD wPort;
-    BYTE bMSSel;
-    const char* pcName;
+// A position of the scan and the number the command line gives it.
+struct ScanPosition {
+    DrivePosition position;
     BYTE bMode;
 };
 
 // Secondary channel first; the primary master, most often the boot disk, comes last.
-constexpr DrivePosition kScanOrder[] = {
-    {kSecondaryBase, kSelectMaster, "SECONDARY MASTER", 3},
-    {kSecondaryBase, kSelectSlave, "SECONDARY SLAVE", 4},
-    {kPrimaryBase, kSelectSlave, "PRIMARY SLAVE", 2},
-    {kPrimaryBase, kSelectMaster, "PRIMARY MASTER", 1},
+constexpr ScanPosition kScanOrder[] = {
+    {kLegacyPositions[2], 3},
+    {kLegacyPositions[3], 4},
+    {kLegacyPositions[1], 2},
+    {kLegacyPositions[0], 1},
 };
 constexpr int kScanCount = sizeof kScanOrder / sizeof kScanOrder[0];
 
@@ -86,9 +85,9 @@ BYTE fgModelAccepted() {
 }
 
 const char* pcPositionName() {
-    for (const DrivePosition& position : kScanOrder) {
-        if (position.wPort == _wPort && position.bMSSel == _bMSSel) {
-            return position.pcName;
+    for (const ScanPosition& scan : kScanOrder) {
+        if (scan.position.fgSameAs(_position)) {
+            return scan.position.pcName();
         }
     }
     return "the forced position";
@@ -115,8 +114,8 @@ void TryForcedPosition() {
 // After its reset a packet device carries the signature; a disk, an empty slot or a floating
 // bus does not. Told on standard error, after the screen, when nothing there is the drive.
 BYTE fgPacketSignature() {
-    const BYTE bLow = inportb(_wPort + REG_CYL_LOW);
-    const BYTE bHigh = inportb(_wPort + REG_CYL_HIGH);
+    const BYTE bLow = inportb(_position.channel.Reg(REG_CYL_LOW));
+    const BYTE bHigh = inportb(_position.channel.Reg(REG_CYL_HIGH));
     if (bLow == kPacketSignatureLow && bHigh == kPacketSignatureHigh) {
         return 1;
     }
@@ -125,14 +124,15 @@ BYTE fgPacketSignature() {
         "does not read the flash-mode status 70 and carries no packet signature after its "
         "reset (%02X %02X at +4 and +5, not 14 EB), so no vendor command was sent to it. Check "
         "the position, or leave it out to let km7 search (see docs/hardware.md).",
-        pcPositionName(), _wPort, _wPort + 7, bLow, bHigh);
+        pcPositionName(), _position.channel.Reg(REG_DATA), _position.channel.Reg(REG_STATUS), bLow,
+        bHigh);
     return 0;
 }
 
 // 1 the selected position reads the flash-mode status: only the drive does.
 BYTE fgShowsFlashMode() {
-    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
-    return inportb(_wPort + REG_STATUS) == STS_FLASH_READY ? 1 : 0;
+    outportb(_position.channel.Reg(REG_DRIVE_HEAD), _position._bMSSel);
+    return inportb(_position.channel.Reg(REG_STATUS)) == STS_FLASH_READY ? 1 : 0;
 }
 
 // The drives of other models that a failed search met, said after the screen.
@@ -162,20 +162,19 @@ struct OtherModels {
 int iScanPositions() {
     OtherModels others;
     for (int i = 0; i < kScanCount; ++i) {
-        const DrivePosition& position = kScanOrder[i];
-        _wPort = position.wPort;
-        _bMSSel = position.bMSSel;
+        const ScanPosition& scan = kScanOrder[i];
+        _position = scan.position;
         AtapiSoftRst();
         const int iResult = iInquiry();
         if (iResult == 0 && fgModelAccepted()) {
-            printxy1(kPositionColumn, kPositionRow, position.pcName);
-            _bMode = position.bMode;
+            printxy1(kPositionColumn, kPositionRow, scan.position.pcName());
+            _bMode = scan.bMode;
             return 0;
         }
         if (iResult == 0) {
-            others.Add(position.pcName);
+            others.Add(scan.position.pcName());
         } else if (_bInquiryStatus == STS_FLASH_READY) {
-            SayFoundInFlashMode(position.pcName, position.bMode);
+            SayFoundInFlashMode(scan.position.pcName(), scan.bMode);
         }
         // No position held an accepted drive: the scan ends at the primary master, most
         // often the boot disk. The leave command of the way out goes to it only when it is
@@ -210,7 +209,7 @@ BYTE fgLeftFlashMode() {
     }
     _fgIsDrive = 1;  // only the drive reads the flash-mode status
     fgResetIDE();
-    return inportb(_wPort + REG_STATUS) != STS_FLASH_READY;
+    return inportb(_position.channel.Reg(REG_STATUS)) != STS_FLASH_READY;
 }
 
 // After the reset, a device that has not shown it is the drive must carry the packet
@@ -244,8 +243,8 @@ BYTE fgEnterFlashMode() {
 }  // namespace
 
 BYTE fgFlashEntryCmd() {
-    outportb(_wPort + REG_SECTOR_NUMBER, kFlashEntryKey);
-    outportb(_wPort + REG_COMMAND, CMD_FLASH_ENTRY);
+    outportb(_position.channel.Reg(REG_SECTOR_NUMBER), kFlashEntryKey);
+    outportb(_position.channel.Reg(REG_COMMAND), CMD_FLASH_ENTRY);
     return fgWaitFlash(STS_FLASH_READY);
 }
 

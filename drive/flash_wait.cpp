@@ -14,7 +14,7 @@ BYTE fgWaitFlash(BYTE bStatus) {
     const std::uint64_t dStart = NowMicros();
     const std::uint64_t dLimit = std::uint64_t{kFlashWaitLimitMs} * 1000;
     for (;;) {
-        if (inportb(_wPort + REG_STATUS) == bStatus) {
+        if (inportb(_position.channel.Reg(REG_STATUS)) == bStatus) {
             return 1;
         }
         if (NowMicros() - dStart >= dLimit) {
@@ -24,7 +24,7 @@ BYTE fgWaitFlash(BYTE bStatus) {
         if (kbhit()) {
             getch();
         }
-        outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
+        outportb(_position.channel.Reg(REG_DRIVE_HEAD), _position._bMSSel);
     }
 }
 

@@ -50,17 +50,11 @@ struct CommandRequest {
     std::string positionHint;  // how the position argument was read, when not as written
 };
 
-struct ForcedPosition {
-    WORD wPort;
-    BYTE bMSSel;
-    const char* pcName;  // the DRIVE on PORT cell's text
-};
-
 // The program option this argument names exactly; null for any other argument.
 const ProgramOption* pProgramOption(const char* pcArgument);
 
 // The position a command line's number forces; null for any value but 1 to 4.
-const ForcedPosition* pForcedPosition(BYTE bMode);
+const DrivePosition* pForcedPosition(BYTE bMode);
 
 // Reads the arguments (program name first) and decides; draws nothing and sends nothing.
 CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv);

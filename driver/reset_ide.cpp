@@ -12,10 +12,10 @@ BYTE fgResetIDE() {
     if (!_fgIsDrive) {
         return 1;
     }
-    outportb(_wPort + 2, 0x88);
-    outportb(_wPort + 1, 0x03);
-    outportb(_wPort + 7, 0x81);
-    inportb(_wPort + 7);
+    outportb(_position.channel.Reg(2), 0x88);
+    outportb(_position.channel.Reg(1), 0x03);
+    outportb(_position.channel.Reg(7), 0x81);
+    inportb(_position.channel.Reg(7));
     return 1;
 }
 

@@ -8,7 +8,7 @@
 namespace km7 {
 
 void DriveFlashBus::SelectBlock(DWORD dAddr) {
-    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
+    outportb(_position.channel.Reg(REG_DRIVE_HEAD), _position._bMSSel);
     SetHighAddress(dAddr);
 }
 
@@ -22,13 +22,13 @@ BYTE DriveFlashBus::bProgramByte(DWORD dAddr, BYTE bData, BYTE fgStatusRead) {
     // No status wait: the program step must follow the address at once.
     AddressStep(dAddr);
     if (fgStatusRead) {
-        inportb(_wPort + REG_STATUS);
+        inportb(_position.channel.Reg(REG_STATUS));
     }
     return bProgramStep(bData, bA16Of(dAddr));
 }
 
 BYTE DriveFlashBus::bPollByte(DWORD dAddr) { return bPollStep(bA16Of(dAddr)); }
 
-BYTE DriveFlashBus::bHeldByte() { return inportb(_wPort + REG_SECTOR_NUMBER); }
+BYTE DriveFlashBus::bHeldByte() { return inportb(_position.channel.Reg(REG_SECTOR_NUMBER)); }
 
 }  // namespace km7

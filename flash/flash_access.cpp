@@ -10,30 +10,32 @@ namespace km7 {
 
 namespace {
 
-void ControlCode(BYTE bCode, BYTE bA16) { outportb(_wPort + REG_SECTOR_COUNT, bCode | bA16); }
+void ControlCode(BYTE bCode, BYTE bA16) {
+    outportb(_position.channel.Reg(REG_SECTOR_COUNT), bCode | bA16);
+}
 
 }  // namespace
 
 BYTE bA16Of(DWORD dAddr) { return ((dAddr >> 16) & 1) != 0 ? 0x80 : 0x00; }
 
 void SetHighAddress(DWORD dAddr) {
-    outportb(_wPort + REG_FEATURES, static_cast<BYTE>((dAddr >> 17) & 7));
+    outportb(_position.channel.Reg(REG_FEATURES), static_cast<BYTE>((dAddr >> 17) & 7));
 }
 
 void AddressStep(DWORD dAddr) {
     ControlCode(FC_ADDRESS, bA16Of(dAddr));
-    outportb(_wPort + REG_CYL_HIGH, static_cast<BYTE>((dAddr >> 8) & 0xFF));
-    outportb(_wPort + REG_CYL_LOW, static_cast<BYTE>(dAddr & 0xFF));
+    outportb(_position.channel.Reg(REG_CYL_HIGH), static_cast<BYTE>((dAddr >> 8) & 0xFF));
+    outportb(_position.channel.Reg(REG_CYL_LOW), static_cast<BYTE>(dAddr & 0xFF));
 }
 
 BYTE bReadStep(BYTE bA16) {
     ControlCode(FC_READ_1, bA16);
     ControlCode(FC_READ_2, bA16);
-    return inportb(_wPort + REG_SECTOR_NUMBER);
+    return inportb(_position.channel.Reg(REG_SECTOR_NUMBER));
 }
 
 void WriteStep(BYTE bData, BYTE bA16) {
-    outportb(_wPort + REG_SECTOR_NUMBER, bData);
+    outportb(_position.channel.Reg(REG_SECTOR_NUMBER), bData);
     ControlCode(FC_WRITE_1, bA16);
     ControlCode(FC_WRITE_2, bA16);
     ControlCode(FC_WRITE_3, bA16);
@@ -42,13 +44,13 @@ void WriteStep(BYTE bData, BYTE bA16) {
 BYTE bPollStep(BYTE bA16) {
     ControlCode(FC_POLL_1, bA16);
     ControlCode(FC_POLL_2, bA16);
-    return inportb(_wPort + REG_SECTOR_NUMBER);
+    return inportb(_position.channel.Reg(REG_SECTOR_NUMBER));
 }
 
 BYTE bProgramStep(BYTE bData, BYTE bA16) {
     // A write step whose closing code is a poll: the chip starts programming and the drive
     // hands back the first status byte at once.
-    outportb(_wPort + REG_SECTOR_NUMBER, bData);
+    outportb(_position.channel.Reg(REG_SECTOR_NUMBER), bData);
     ControlCode(FC_WRITE_1, bA16);
     ControlCode(FC_WRITE_2, bA16);
     return bPollStep(bA16);

@@ -9,6 +9,7 @@
 #include "drive/guard_word.hpp"
 #include "driver/globals.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
+#include "tests/support/legacy_position.hpp"
 
 namespace km7::test {
 namespace {
@@ -26,8 +27,7 @@ class AtapiBusTest : public DriveBusTest {
 protected:
     void SetUp() override {
         DriveBusTest::SetUp();
-        _wPort = 0x1F0;
-        _bMSSel = 0xA0;
+        _position = LegacyPosition(0x1F0, 0xA0);
     }
 
     // A drive idle at once that asks for the INQUIRY packet at once and offers `data` at
@@ -65,8 +65,7 @@ class ResetFloatingBusTest : public AtapiBusTest,
                              public ::testing::WithParamInterface<ResetChannel> {};
 
 TEST_P(ResetFloatingBusTest, PollsHundredAndOneTimesAndMarksThePower) {
-    _wPort = GetParam().base;
-    _bMSSel = GetParam().select;
+    _position = LegacyPosition(GetParam().base, GetParam().select);
     AtapiSoftRst();
 
     Lines expected = {W8(GetParam().base + 6, GetParam().select), W8(GetParam().base + 7, 0x08)};

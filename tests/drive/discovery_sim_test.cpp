@@ -17,6 +17,7 @@
 #include "platform/ports.hpp"
 #include "sim/simulator.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "tests/support/legacy_position.hpp"
 
 namespace km7::test {
 namespace {
@@ -76,14 +77,13 @@ protected:
         if (forced) {
             _force = 1;
             _bMode = forced->mode;
-            _wPort = forced->port;
-            _bMSSel = forced->select;
+            _position = LegacyPosition(forced->port, forced->select);
         }
         sim_.emplace(std::move(config));
         sim::InstallSimulator installed(*sim_);
         exitStatus_ = RunToExit([this] { result_ = iInitIDE(); });
         if (!exitStatus_) {
-            statusAfter_ = inportb(_wPort + 7);
+            statusAfter_ = inportb(_position.channel.ports.wCmd + 7);
         }
     }
 
@@ -93,8 +93,7 @@ protected:
         if (forced) {
             _force = 1;
             _bMode = forced->mode;
-            _wPort = forced->port;
-            _bMSSel = forced->select;
+            _position = LegacyPosition(forced->port, forced->select);
         }
         config.recordTrace = true;
         sim_.emplace(std::move(config));
@@ -162,8 +161,8 @@ TEST_P(ScanPositionTest, FindsTheOnlyDriveAndShowsWhereItIs) {
     ASSERT_FALSE(exitStatus_);
     EXPECT_EQ(result_, 1);
     EXPECT_EQ(_bMode, GetParam().position);
-    EXPECT_EQ(_wPort, GetParam().port);
-    EXPECT_EQ(_bMSSel, GetParam().select);
+    EXPECT_EQ(_position.channel.ports.wCmd, GetParam().port);
+    EXPECT_EQ(_position._bMSSel, GetParam().select);
     EXPECT_EQ(Text(26, 9, 16), GetParam().name);
     EXPECT_TRUE(sim_->InFlashMode(GetParam().position));
     ExpectNoViolation();

@@ -8,6 +8,7 @@
 #include "drive/guard_word.hpp"
 #include "driver/globals.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
+#include "tests/support/legacy_position.hpp"
 
 namespace km7::test {
 namespace {
@@ -19,8 +20,7 @@ protected:
         SetGuardWord(0xC3A5);
         _force = 1;
         _bMode = 1;
-        _wPort = 0x1F0;
-        _bMSSel = 0xA0;
+        _position = LegacyPosition(0x1F0, 0xA0);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "driver/globals.hpp"
 #include "platform/keyboard.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
+#include "tests/support/legacy_position.hpp"
 
 namespace km7::test {
 namespace {
@@ -50,8 +51,7 @@ private:
 };
 
 TEST_F(FlashWaitTest, OnlyTheExactStatusEndsTheWait) {
-    _wPort = 0x170;
-    _bMSSel = 0xB0;
+    _position = LegacyPosition(0x170, 0xB0);
     bus_.Script(0x177, {0x71, 0xF0, 0x70});
     EXPECT_EQ(fgWaitFlash(0x70), 1);
 

@@ -161,8 +161,8 @@ TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     EXPECT_EQ(_fgHexFile, c.hexFile);
     EXPECT_EQ(_force, c.force);
     if (c.force) {
-        EXPECT_EQ(_wPort, c.port);
-        EXPECT_EQ(_bMSSel, c.select);
+        EXPECT_EQ(_position.channel.ports.wCmd, c.port);
+        EXPECT_EQ(_position._bMSSel, c.select);
     }
     ASSERT_NE(_pcFName, nullptr);
     EXPECT_STREQ(_pcFName, c.fileName);

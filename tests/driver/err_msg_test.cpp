@@ -5,6 +5,7 @@
 #include "driver/err_msg.hpp"
 #include "driver/screen.hpp"
 #include "tests/driver/driver_fixture.hpp"
+#include "tests/support/legacy_position.hpp"
 
 namespace km7::test {
 namespace {
@@ -63,7 +64,7 @@ TEST_P(ErrMsgTest, ShowsTheMessageTidiesUpLeavesFlashModeAndExits) {
     const int openFiles = OpenFileCount();
     const int liveBlocks = HeapLiveBlocks();
     if (index % 2 == 1) {
-        _wPort = 0x170;
+        _position = LegacyPosition(0x170, 0xA0);
     }
     bus_.Clear();
 

@@ -4,6 +4,7 @@
 #include "flash/flash_access.hpp"
 #include "image/banks.hpp"
 #include "tests/flash/flash_bus_fixture.hpp"
+#include "tests/support/legacy_position.hpp"
 
 namespace km7::test {
 namespace {
@@ -32,7 +33,7 @@ TEST_F(ByteAccess, WriteToUnlockAddressLeavesFeaturesAndDriveSelectAlone) {
 }
 
 TEST_F(ByteAccess, AccessesGoToTheSecondaryChannel) {
-    _wPort = 0x170;
+    _position = LegacyPosition(0x170, 0xA0);
     bus.SetResponder([](WORD port, bool) -> WORD { return port == 0x177 ? 0x70 : 0x42; });
     BYTE bRWData = 0;
     ASSERT_EQ(fgFlashBRead(0x0102, &bRWData), 1);
