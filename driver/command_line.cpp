@@ -174,7 +174,6 @@ void TakeRequest(const CommandRequest& request) {
     _fgHexFile = request.fgHexFile;
     _bMode = request.bMode;
     if (const DrivePosition* pPosition = pForcedPosition(_bMode)) {
-        _position = *pPosition;
         _force = 1;
         printxy1(26, 9, pPosition->pcName());
     }

@@ -11,26 +11,20 @@ namespace {
 constexpr DWORD kStartAddrAtStart = 0;
 constexpr BYTE kHexFileAtStart = 1;
 constexpr BYTE kModeAtStart = 0;
-constexpr DrivePosition kPositionAtStart = kLegacyPositions[0];
 constexpr BYTE kForceAtStart = 0;
-constexpr BYTE kIsDriveAtStart = 1;
-constexpr BYTE kDriveTouchedAtStart = 0;
 
 }  // namespace
 
 DWORD _dStartAddr = kStartAddrAtStart;
 BYTE _fgHexFile = kHexFileAtStart;
 BYTE _bMode = kModeAtStart;
-DrivePosition _position = kPositionAtStart;
 BYTE _force = kForceAtStart;
 const char* _pcFName = nullptr;
 const char* _pcSaveFName = nullptr;
 BYTE _fgReadCmd = 0;
 KFILE* _fIn = nullptr;
 BYTE* _ppbWBuf[kBankCount] = {};
-BYTE _fgIsDrive = kIsDriveAtStart;
 BYTE* _ppbChkBuf[kCheckedBankCount] = {};
-BYTE _fgDriveTouched = kDriveTouchedAtStart;
 
 void ReleaseAllBanks() {
     for (BYTE*& pbBank : _ppbWBuf) {
@@ -47,9 +41,7 @@ void ResetDriverState() {
     _dStartAddr = kStartAddrAtStart;
     _fgHexFile = kHexFileAtStart;
     _bMode = kModeAtStart;
-    _position = kPositionAtStart;
     _force = kForceAtStart;
-    _fgIsDrive = kIsDriveAtStart;
     _pcFName = nullptr;
     _pcSaveFName = nullptr;
     _fgReadCmd = 0;
@@ -59,7 +51,6 @@ void ResetDriverState() {
         _fIn = nullptr;
     }
     ReleaseAllBanks();
-    _fgDriveTouched = kDriveTouchedAtStart;
 }
 
 }  // namespace km7

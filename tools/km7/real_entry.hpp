@@ -28,7 +28,7 @@ inline constexpr int kGuardRefusedStatus = 2;
 // A kernel driver holds the channel: the screen says "check the IDE port" (254), and the
 // channel gets no cycle at all, the leave-flash-mode command of the error exit included.
 [[noreturn]] inline void EndOnAClaimedChannel() {
-    _fgDriveTouched = 0;
+    RegisterRunTidy(nullptr);
     ErrMsg(ERR_IDE_CHECK);
 }
 
