@@ -81,7 +81,7 @@ void CheckSaveName(const char* pcName) {
     }
 }
 
-WORD SaveFlash(const char* pcName, DWORD dSize) {
+WORD SaveFlash(const DrivePosition& position, const char* pcName, DWORD dSize) {
     KOUTFILE* fOut = kfcreate(pcName);
     if (fOut == nullptr) {
         SayWhyNotCreated(pcName);
@@ -93,7 +93,7 @@ WORD SaveFlash(const char* pcName, DWORD dSize) {
         // The share read so far: 00 to 99, never three digits that the update's line would
         // leave behind at column 50.
         ShowProgressValue(static_cast<int>(100u * dAddr / dSize));
-        if (!fgFlashRead(dAddr, pbChunk, kChunkSize)) {
+        if (!fgFlashRead(position, dAddr, pbChunk, kChunkSize)) {
             Failed(fOut, ERR_READ_FLASH, pcName, dSize);
         }
         if (!kfwriteall(fOut, pbChunk, kChunkSize)) {
@@ -115,8 +115,8 @@ WORD SaveFlash(const char* pcName, DWORD dSize) {
     return wSum;
 }
 
-void BackupFlash(const char* pcName, DWORD dSize) {
-    const WORD wSum = SaveFlash(pcName, dSize);
+void BackupFlash(const DrivePosition& position, const char* pcName, DWORD dSize) {
+    const WORD wSum = SaveFlash(position, pcName, dSize);
     // Said on every way out from here on: after a failed update the saved file matters most.
     Rerun restore;
     restore.base = NameWithoutExtension(pcName);

@@ -10,17 +10,17 @@
 
 namespace km7 {
 
-ChipState StartFlashMode() {
+ChipState StartFlashMode(DriveLink& link) {
     // From the first cycle on, every way out sends the leave-flash-mode command.
-    _fgDriveTouched = 1;
-    int iResult = iInitIDE();
+    link._fgDriveTouched = 1;
+    int iResult = iInitIDE(link);
     if (iResult == -1) {
         ErrMsg(ERR_IDE_REBOOT);
     }
     if (iResult == -2) {
         ErrMsg(ERR_IDE_CHECK);
     }
-    DriveFlashBus bus;
+    DriveFlashBus bus(link._position);
     ChipState chip;
     if (!fgIdentifyFlash(bus, chip)) {
         ErrMsg(ERR_IDENTIFY);

@@ -12,12 +12,12 @@
 
 namespace km7 {
 
-void ReadCmd() {
+void ReadCmd(DriveLink& link) {
     SayUnfinishedSaves({_pcSaveFName});
     CheckSaveName(_pcSaveFName);
-    const ChipState identified = StartFlashMode();
+    const ChipState identified = StartFlashMode(link);
     const strucManuInfo& chip = identified.Row();
-    const WORD wSum = SaveFlash(_pcSaveFName, dSaveSize(identified));
+    const WORD wSum = SaveFlash(link._position, _pcSaveFName, dSaveSize(identified));
 
     gotoxy(22, 18);
     cprintf(">>> FLASH %s : %lu BYTES", chip.pcFlashStr, static_cast<unsigned long>(chip.dSize));

@@ -38,7 +38,7 @@ namespace {
 void ChangedImageFault(int iErrCode) { ErrMsg(iErrCode == ERR_FORMAT ? ERR_READ_INPUT : iErrCode); }
 
 // One pass over the whole image, from its first window.
-eStep WriteImage(PassState& pass, ChipState& chip, DWORD dImageStart) {
+eStep WriteImage(DriveLink& link, PassState& pass, ChipState& chip, DWORD dImageStart) {
     CloseImage();
     ReleaseBanks();
     _wDataSum = 0;
@@ -49,7 +49,7 @@ eStep WriteImage(PassState& pass, ChipState& chip, DWORD dImageStart) {
 
     eStep step;
     do {
-        step = WriteWindow(pass, chip);
+        step = WriteWindow(link, pass, chip);
         if (step == STEP_RESTART) {
             return STEP_RESTART;
         }
@@ -75,13 +75,13 @@ void CheckImageFits(DWORD dImageStart, DWORD dChipSize) {
 // Every window's identity, as the write will copy it after that window's load, must name the
 // drive's model; the drive is reset and asked TEST UNIT READY before the exit, as for a
 // mismatch found while writing.
-void CheckImageModels() {
+void CheckImageModels(DriveLink& link) {
     for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
         BYTE pbModel[sizeof imodel] = {};
         std::memcpy(pbModel, _ppbChkInquiry[bWindow] + kProductOffset, kProductLength);
-        if (!fgDriveModel(pbModel)) {
-            AtapiSoftRst();
-            iTestUnitReady();
+        if (!fgDriveModel(link, pbModel)) {
+            AtapiSoftRst(link);
+            iTestUnitReady(link);
             ErrMsg(ERR_FW_MODEL);
         }
     }
@@ -89,7 +89,7 @@ void CheckImageModels() {
 
 }  // namespace
 
-void WriteCmd() {
+void WriteCmd(DriveLink& link) {
     PassState pass{};
 
     SayUnfinishedSaves({_pcFName, _pcSaveFName});
@@ -100,7 +100,7 @@ void WriteCmd() {
         CheckSaveName(_pcSaveFName);
     }
     SetImageFaultHook(ChangedImageFault);
-    ChipState chip = StartFlashMode();
+    ChipState chip = StartFlashMode(link);
     const DWORD dChipSize = chip.Row().dSize;
     // No row matched: a write unit of 0 bytes would never advance the window.
     if (chip._wWRITE_SEC_SIZE == 0) {
@@ -111,21 +111,21 @@ void WriteCmd() {
     }
     const DWORD dImageStart = _dStartAddr;
     CheckImageFits(dImageStart, dChipSize);
-    CheckImageModels();
+    CheckImageModels(link);
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
     if (_pcSaveFName != nullptr) {
-        BackupFlash(_pcSaveFName, dChipSize);
+        BackupFlash(link._position, _pcSaveFName, dChipSize);
     }
 
-    DriveFlashBus bus;
-    while (WriteImage(pass, chip, dImageStart) == STEP_RESTART) {
+    DriveFlashBus bus(link._position);
+    while (WriteImage(link, pass, chip, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
         ProgressLine("restart %d: the whole image again", pass.bRtyCnt);
         fgFlashCmd(bus, FLASH_CMD_READ);
     }
-    ReadBackImage(dImageStart);
+    ReadBackImage(link._position, dImageStart);
 
     printxy2(kPanelColumn, 14, kPanelBlank);
     ShowChecksumLine(_wDataSum);

@@ -43,7 +43,7 @@ eStep Failed(BYTE bRtyCnt, const ChipState& chip, int iErrCode) {
 // Loads the window and checks it; 1 when another window follows. The image passed the check
 // before the drive was touched: a window that cannot be read or differs from the checked one
 // means the file changed under the update.
-BYTE fgLoadCheckedWindow(BYTE bWindow, const ChipState& chip) {
+BYTE fgLoadCheckedWindow(DriveLink& link, BYTE bWindow, const ChipState& chip) {
     const eReadResult eResult = iReadFile();
     if (eResult == READ_BAD_RECORD || eResult == READ_FAILED) {
         ErrMsg(ERR_READ_INPUT);
@@ -53,9 +53,9 @@ BYTE fgLoadCheckedWindow(BYTE bWindow, const ChipState& chip) {
         ErrMsg(ERR_READ_INPUT);
     }
     CopyImageModel();
-    if (!fgDriveModel(imodel)) {
-        AtapiSoftRst();
-        iTestUnitReady();
+    if (!fgDriveModel(link, imodel)) {
+        AtapiSoftRst(link);
+        iTestUnitReady(link);
         ErrMsg(ERR_FW_MODEL);
     }
     // A window past the end of the chip would alias onto its start and overwrite firmware
@@ -68,10 +68,10 @@ BYTE fgLoadCheckedWindow(BYTE bWindow, const ChipState& chip) {
 
 // Reset, TEST UNIT READY and the flash-mode entry command: the drive is back in flash mode
 // before every window's erase; the vendor upgrade packet is not sent again.
-void ReenterFlashMode() {
-    AtapiSoftRst();
-    iTestUnitReady();
-    fgFlashEntryCmd();
+void ReenterFlashMode(DriveLink& link) {
+    AtapiSoftRst(link);
+    iTestUnitReady(link);
+    fgFlashEntryCmd(link);
 }
 
 // A chip that the erase always erases whole is erased before the first window only.
@@ -141,17 +141,17 @@ void CopyImageIdentity() {
     CopyIdentity(idate, kDateOffset, kDateLength);
 }
 
-BYTE fgDriveModel(const BYTE* pbModel) {
-    return strcasecmp(reinterpret_cast<const char*>(preimodel),
+BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel) {
+    return strcasecmp(reinterpret_cast<const char*>(link.preimodel),
                       reinterpret_cast<const char*>(pbModel)) == 0
                ? 1
                : 0;
 }
 
-eStep WriteWindow(PassState& pass, ChipState& chip) {
-    const BYTE fgAgain = fgLoadCheckedWindow(pass.bBankCnt, chip);
-    ReenterFlashMode();
-    DriveFlashBus bus;
+eStep WriteWindow(DriveLink& link, PassState& pass, ChipState& chip) {
+    const BYTE fgAgain = fgLoadCheckedWindow(link, pass.bBankCnt, chip);
+    ReenterFlashMode(link);
+    DriveFlashBus bus(link._position);
     if (!fgEraseWindow(pass, bus, chip)) {
         return Failed(pass.bRtyCnt, chip, ERR_ERASE_FLASH);
     }

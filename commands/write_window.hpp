@@ -2,6 +2,7 @@
 // it unit by unit while the percentage and the panel grow.
 #pragma once
 
+#include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
 #include "platform/types.hpp"
 
@@ -19,13 +20,13 @@ struct PassState {
 
 // The next window of the open image: STEP_MORE when another follows, STEP_DONE after the
 // last, STEP_RESTART after a failed erase or write unit that leaves restarts to make.
-eStep WriteWindow(PassState& pass, ChipState& chip);
+eStep WriteWindow(DriveLink& link, PassState& pass, ChipState& chip);
 
 // Vendor, product and revision of the image from the identity block last found: after every
 // load, and with the date at the end of the file.
 void CopyImageModel();
 void CopyImageIdentity();
 // The comparison of an image's product with the drive's: NUL-terminated, ignoring case.
-BYTE fgDriveModel(const BYTE* pbModel);
+BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel);
 
 }  // namespace km7

@@ -29,9 +29,23 @@ inline constexpr int kErrMsgCount = 16;
 constexpr int ErrorStatus(int iErrCode) { return 255 - iErrCode; }
 extern const char* const _ppcErrMsg[kErrMsgCount];
 
+// What the run that is under way leaves to undo at the error exit, whenever it comes: the
+// drive's flash mode, once the drive was touched. The run registers itself for as long as it
+// lasts; the folders above this one hold what it undoes.
+class RunTidy {
+public:
+    virtual void TidyAtExit() = 0;
+
+protected:
+    ~RunTidy() = default;
+};
+
+// The run the error exit tidies through; null: none, or one that must send nothing more.
+void RegisterRunTidy(RunTidy* pRun);
+
 // Shows the message and the NG panel, closes the image file, releases the image banks,
-// leaves flash mode once the drive was touched and ends the process with
-// ErrorStatus(iErrCode).
+// lets the registered run leave flash mode once the drive was touched and ends the process
+// with ErrorStatus(iErrCode).
 [[noreturn]] void ErrMsg(int iErrCode);
 
 }  // namespace km7

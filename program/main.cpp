@@ -2,13 +2,14 @@
 
 #include "commands/read_cmd.hpp"
 #include "commands/write_cmd.hpp"
+#include "drive/flash_leave.hpp"
 #include "driver/command_line.hpp"
 #include "driver/globals.hpp"
-#include "driver/reset_ide.hpp"
 #include "driver/screen.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "program/program.hpp"
+#include "program/run_state.hpp"
 
 namespace km7 {
 
@@ -39,14 +40,15 @@ void RunRequest(const CommandRequest& request) {
     }
     InitVar();
     printxy1(26, 8, _pcFName);
+    RunState run(request);
 
     if (request.eKind == REQ_READ) {
-        ReadCmd();
+        ReadCmd(run.link);
     } else {
-        WriteCmd();
+        WriteCmd(run.link);
     }
 
-    fgResetIDE();
+    fgResetIDE(run.link);
     ShowBootMsg();
     gotoxy(1, 24);
     setcursortype(CursorShape::kNormal);

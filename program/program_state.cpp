@@ -1,4 +1,3 @@
-#include "drive/atapi.hpp"
 #include "driver/globals.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
@@ -10,7 +9,6 @@ namespace km7 {
 void ResetProgramState() {
     ResetConsole();
     ResetDriverState();
-    ResetDriveState();
     ResetImageState();
     HeapClearFailure();
 }

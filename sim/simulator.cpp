@@ -1,9 +1,9 @@
 #include "sim/simulator.hpp"
 
-#include <array>
 #include <stdexcept>
 
 #include "platform/heap.hpp"
+#include "platform/ide_channel.hpp"
 #include "sim/flash_mode_decoder.hpp"
 #include "sim/simulator_state.hpp"
 
@@ -11,20 +11,19 @@ namespace km7::sim {
 namespace {
 
 // Where a port leads: its channel (0 primary, 1 secondary) and register, kAltStatus for the
-// port 0x206 above the channel's base; no channel for a port on neither IDE channel.
+// channel's control port; no channel for a port on neither IDE channel.
 struct PortTarget {
     int channel = -1;
     int reg = 0;
 };
 
 constexpr PortTarget Route(WORD port) {
-    constexpr std::array<WORD, 2> kBases{0x1F0, 0x170};
     for (int channel = 0; channel < 2; ++channel) {
-        const WORD base = kBases[static_cast<std::size_t>(channel)];
-        if ((port & ~WORD{7}) == base) {
+        const ChannelPorts& ports = kIsaChannels[channel];
+        if ((port & ~WORD{7}) == ports.wCmd) {
             return {channel, port & 7};
         }
-        if (port == base + 0x206) {
+        if (port == ports.wCtl) {
             return {channel, kAltStatus};
         }
     }

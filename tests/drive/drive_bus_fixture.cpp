@@ -87,12 +87,8 @@ void ScriptAll(RecordingBus& bus, WORD port, const std::vector<WORD>& values) {
 void DriveBusTest::SetUp() {
     DriverTest::SetUp();
     InstallPortBus(&timed_);
-    ResetDriveState();
 }
 
-void DriveBusTest::TearDown() {
-    ResetDriveState();
-    DriverTest::TearDown();
-}
+void DriveBusTest::TearDown() { DriverTest::TearDown(); }
 
 }  // namespace km7::test

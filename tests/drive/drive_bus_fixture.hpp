@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "drive/drive_link.hpp"
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
 #include "tests/driver/driver_fixture.hpp"
@@ -80,6 +81,8 @@ protected:
     void TearDown() override;
 
     Lines Trace() const { return bus_.TraceLines(); }
+
+    DriveLink link;  // fresh for each test, at the primary master
 
 private:
     TimedBus timed_{bus_, clock_};

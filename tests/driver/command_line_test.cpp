@@ -7,6 +7,7 @@
 
 #include "driver/command_line.hpp"
 #include "driver/screen.hpp"
+#include "program/run_state.hpp"
 #include "tests/driver/driver_fixture.hpp"
 
 namespace km7::test {
@@ -161,8 +162,9 @@ TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     EXPECT_EQ(_fgHexFile, c.hexFile);
     EXPECT_EQ(_force, c.force);
     if (c.force) {
-        EXPECT_EQ(_wPort, c.port);
-        EXPECT_EQ(_bMSSel, c.select);
+        const RunState run(request);
+        EXPECT_EQ(run.link._position.channel.ports.wCmd, c.port);
+        EXPECT_EQ(run.link._position._bMSSel, c.select);
     }
     ASSERT_NE(_pcFName, nullptr);
     EXPECT_STREQ(_pcFName, c.fileName);

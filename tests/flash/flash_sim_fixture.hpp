@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/drive_flash_bus.hpp"
 #include "platform/types.hpp"
@@ -31,7 +32,8 @@ protected:
     std::span<const BYTE> FlashAt(DWORD start, DWORD length) const;
 
     std::unique_ptr<sim::Simulator> simulator;
-    DriveFlashBus flash;
+    DriveLink link;  // at the primary master
+    DriveFlashBus flash{link._position};
     ChipState chip;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 
 #include "drive/guard_word.hpp"
 #include "driver/err_msg.hpp"
@@ -27,7 +28,7 @@ inline constexpr int kGuardRefusedStatus = 2;
 // A kernel driver holds the channel: the screen says "check the IDE port" (254), and the
 // channel gets no cycle at all, the leave-flash-mode command of the error exit included.
 [[noreturn]] inline void EndOnAClaimedChannel() {
-    _fgDriveTouched = 0;
+    RegisterRunTidy(nullptr);
     ErrMsg(ERR_IDE_CHECK);
 }
 
@@ -67,10 +68,12 @@ inline constexpr int kGuardRefusedStatus = 2;
     InstallClock(nullptr);  // the real clock: delays sleep on CLOCK_MONOTONIC
     // Access is asked for at the first cycle, for the forced channel alone or for both; the
     // signals are held from then on.
-    const ForcedPosition* pForced = pForcedPosition(request.bMode);
-    static X86PortBus ports(instructions,
-                            IdePortRangesFor(pForced != nullptr, pForced ? pForced->wPort : 0),
-                            EndOnAClaimedChannel);
+    const DrivePosition* pForced = pForcedPosition(request.bMode);
+    static X86PortBus ports(
+        instructions,
+        IdePortRangesFor(pForced ? std::span(&pForced->channel, 1)
+                                 : std::span<const IdeChannel>(kLegacyChannels)),
+        EndOnAClaimedChannel);
     static SignalHoldingBus held(ports);
     InstallPortBus(&held);
     RunRequest(request);

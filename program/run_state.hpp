@@ -1,0 +1,26 @@
+// One run's state, made fresh for each run and passed down to the command it runs.
+#pragma once
+
+#include "drive/drive_link.hpp"
+#include "driver/command_line.hpp"
+#include "driver/err_msg.hpp"
+
+namespace km7 {
+
+class RunState final : public RunTidy {
+public:
+    // The drive link at the request's forced position, or ready for the scan; registered with
+    // the error exit until the run is gone.
+    explicit RunState(const CommandRequest& request);
+    ~RunState();
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+
+    // Sent also when the drive never entered flash mode: the command is harmless there. A run
+    // refused before its first port cycle never touched the drive and sends nothing.
+    void TidyAtExit() override;
+
+    DriveLink link;
+};
+
+}  // namespace km7
