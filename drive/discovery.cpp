@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <span>
 
 #include "drive/atapi.hpp"
 #include "drive/discovery_hints.hpp"
@@ -84,14 +85,7 @@ BYTE fgModelAccepted(const DriveLink& link) {
     return 0;
 }
 
-const char* pcPositionName(const DriveLink& link) {
-    for (const ScanPosition& scan : kScanOrder) {
-        if (scan.position.fgSameAs(link._position)) {
-            return scan.position.pcName();
-        }
-    }
-    return "the forced position";
-}
+const char* pcPositionName(const DriveLink& link) { return link._position.pcName(); }
 
 // A drive at the forced position that names a model not accepted ends the program here: it
 // has said it is another device, so the leave command of the way out does not go to it.
@@ -161,8 +155,18 @@ struct OtherModels {
 // left in flash mode: the search passes it by, and says so after the screen.
 int iScanPositions(DriveLink& link) {
     OtherModels others;
-    for (int i = 0; i < kScanCount; ++i) {
-        const ScanPosition& scan = kScanOrder[i];
+    // On the channel of --channel: its master, then its slave, numbered as the command line
+    // numbers them there.
+    ScanPosition onChannel[2] = {};
+    std::span<const ScanPosition> order = kScanOrder;
+    if (link._channel) {
+        onChannel[0] = {{*link._channel, kSelectMaster}, 1};
+        onChannel[1] = {{*link._channel, kSelectSlave}, 2};
+        order = onChannel;
+    }
+    const int iCount = static_cast<int>(order.size());
+    for (int i = 0; i < iCount; ++i) {
+        const ScanPosition& scan = order[static_cast<std::size_t>(i)];
         link._position = scan.position;
         AtapiSoftRst(link);
         const int iResult = iInquiry(link);
@@ -177,9 +181,10 @@ int iScanPositions(DriveLink& link) {
             SayFoundInFlashMode(scan.position.pcName(), scan.bMode);
         }
         // No position held an accepted drive: the scan ends at the primary master, most
-        // often the boot disk. The leave command of the way out goes to it only when it is
-        // the drive left in flash mode, which no INQUIRY answers.
-        if (i == kScanCount - 1) {
+        // often the boot disk (on a channel of its own, at its slave). The leave command of
+        // the way out goes to it only when it is the drive left in flash mode, which no
+        // INQUIRY answers.
+        if (i == iCount - 1) {
             link._fgIsDrive = fgShowsFlashMode(link);
             others.Say();
             if (iResult != 0) {

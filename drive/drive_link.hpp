@@ -2,6 +2,8 @@
 // itself. Made fresh for each run and passed to every command that goes to the drive.
 #pragma once
 
+#include <optional>
+
 #include "driver/inquiry_layout.hpp"
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
@@ -10,6 +12,9 @@ namespace km7 {
 
 struct DriveLink {
     DrivePosition _position = kLegacyPositions[0];
+    // The one channel of --channel, whose master and then slave a search tries; none: the
+    // legacy channels' four positions.
+    std::optional<IdeChannel> _channel;
     // 0 while the device at _position has not shown that it is the drive (a forced position
     // that gave no INQUIRY answer): no vendor command may go to it, since to an ATA disk the
     // drive's flash-mode commands are the disk maker's own opcodes. 1 otherwise.

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "driver/channel_option.hpp"
 #include "driver/screen.hpp"
 #include "platform/console.hpp"
 
@@ -69,8 +70,13 @@ CommandRequest Refused(std::string why) {
     return request;
 }
 
-// How a position argument was read, when it was not a plain 1 to 4: empty otherwise.
-std::string PositionHint(const char* pcArgument, BYTE bMode) {
+// How a position argument was read, when it was not a plain 1 to 4 (1 or 2 on a channel of
+// --channel): empty otherwise.
+std::string PositionHint(const char* pcArgument, BYTE bMode, bool fgChannel) {
+    if (fgChannel && bMode != 1 && bMode != 2) {
+        return std::string(pcArgument) +
+               " is not 1 or 2: both positions of the channel are searched";
+    }
     if (pForcedPosition(bMode) == nullptr) {
         return std::string(pcArgument) + " is not 1 to 4: all four positions are searched";
     }
@@ -123,10 +129,64 @@ CommandRequest WriteRequest(int iArgc, const char* const* ppcArgv, CommandReques
     if (iArgc >= 3) {
         request.bMode = bLowByteOfDecimal(ppcArgv[2]);
         if (!fgTypeSecond) {
-            request.positionHint = PositionHint(ppcArgv[2], request.bMode);
+            request.positionHint =
+                PositionHint(ppcArgv[2], request.bMode, request.channel.has_value());
         }
     }
     request.fileName = FileName(ppcArgv[1], fgBinary ? ".KBN" : ".HEX");
+    return request;
+}
+
+// The command line after --channel CMD,CTL, or the whole one: a save option or the file name.
+CommandRequest ParseAfterChannel(int iArgc, const char* const* ppcArgv, CommandRequest request) {
+    const ProgramOption* pOption = iArgc >= 2 ? pProgramOption(ppcArgv[1]) : nullptr;
+    if (pOption != nullptr && pOption->eKind == OPT_CHANNEL) {
+        return Refused(std::string(pOption->pcOption) +
+                       " given twice: a run has one channel; give it once, first");
+    }
+    if (pOption == nullptr) {
+        return WriteRequest(iArgc, ppcArgv, std::move(request));
+    }
+    // "/?" asks for the usage text in the name's place as in the file name's.
+    if (iArgc < 3 || ppcArgv[2][0] == '\0' || std::strcmp(ppcArgv[2], "/?") == 0) {
+        return request;
+    }
+    const char* pcName = ppcArgv[2];
+    if (pcName[0] == '-') {
+        return Refused(std::string(pOption->pcOption) + " " + pcName +
+                       ": the name to save the chip to begins with \"-\"; give it right after " +
+                       pOption->pcOption + ", such as " + pOption->pcOption + " OLD");
+    }
+    request.saveName = FileName(pcName, ".KBN");
+    // The name takes the program name's place: the arguments after it follow as usual.
+    if (pOption->eKind == OPT_READ) {
+        return ReadRequest(*pOption, iArgc - 2, ppcArgv + 2, std::move(request));
+    }
+    return WriteRequest(iArgc - 2, ppcArgv + 2, std::move(request));
+}
+
+// "--channel CMD,CTL" and the rest: the channel is checked against the PC's before anything
+// else is read, and only its two positions may be forced.
+CommandRequest ChannelRequest(const ProgramOption& option, int iArgc,
+                              const char* const* ppcArgv) {
+    if (iArgc < 3 || ppcArgv[2][0] == '\0' || std::strcmp(ppcArgv[2], "/?") == 0) {
+        return CommandRequest{};
+    }
+    CommandRequest request;
+    IdeChannel channel{};
+    std::string refusal;
+    if (!fgChannelOfOption(ppcArgv[2], &channel, &refusal)) {
+        return Refused(refusal);
+    }
+    request.channel = channel;
+    // The ports take the program name's place: the arguments after them follow as usual.
+    request = ParseAfterChannel(iArgc - 2, ppcArgv + 2, std::move(request));
+    if (request.eKind != REQ_REFUSED && (request.bMode == 3 || request.bMode == 4)) {
+        return Refused(std::string(option.pcOption) + " " + ppcArgv[2] + " with position " +
+                       std::to_string(request.bMode) +
+                       ": a channel has two positions, 1 its master and 2 its slave; 3 and 4 "
+                       "are the secondary channel's, without " + option.pcOption);
+    }
     return request;
 }
 
@@ -145,37 +205,35 @@ const DrivePosition* pForcedPosition(BYTE bMode) {
     return bMode >= 1 && bMode <= 4 ? &kLegacyPositions[bMode - 1] : nullptr;
 }
 
+std::optional<DrivePosition> ForcedPosition(const CommandRequest& request) {
+    if (request.channel) {
+        if (request.bMode == 1 || request.bMode == 2) {
+            return DrivePosition{*request.channel,
+                                 request.bMode == 1 ? kSelectMaster : kSelectSlave};
+        }
+        return std::nullopt;
+    }
+    if (const DrivePosition* pPosition = pForcedPosition(request.bMode)) {
+        return *pPosition;
+    }
+    return std::nullopt;
+}
+
 CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv) {
-    CommandRequest request;
     const ProgramOption* pOption = iArgc >= 2 ? pProgramOption(ppcArgv[1]) : nullptr;
-    if (pOption == nullptr) {
-        return WriteRequest(iArgc, ppcArgv, std::move(request));
+    if (pOption != nullptr && pOption->eKind == OPT_CHANNEL) {
+        return ChannelRequest(*pOption, iArgc, ppcArgv);
     }
-    // "/?" asks for the usage text in the name's place as in the file name's.
-    if (iArgc < 3 || ppcArgv[2][0] == '\0' || std::strcmp(ppcArgv[2], "/?") == 0) {
-        return request;
-    }
-    const char* pcName = ppcArgv[2];
-    if (pcName[0] == '-') {
-        return Refused(std::string(pOption->pcOption) + " " + pcName +
-                       ": the name to save the chip to begins with \"-\"; give it right after " +
-                       pOption->pcOption + ", such as " + pOption->pcOption + " OLD");
-    }
-    request.saveName = FileName(pcName, ".KBN");
-    // The name takes the program name's place: the arguments after it follow as usual.
-    if (pOption->fgReadCmd) {
-        return ReadRequest(*pOption, iArgc - 2, ppcArgv + 2, std::move(request));
-    }
-    return WriteRequest(iArgc - 2, ppcArgv + 2, std::move(request));
+    return ParseAfterChannel(iArgc, ppcArgv, CommandRequest{});
 }
 
 void TakeRequest(const CommandRequest& request) {
     _dStartAddr = 0;
     _fgHexFile = request.fgHexFile;
     _bMode = request.bMode;
-    if (const DrivePosition* pPosition = pForcedPosition(_bMode)) {
+    if (const std::optional<DrivePosition> forced = ForcedPosition(request)) {
         _force = 1;
-        printxy1(26, 9, pPosition->pcName());
+        printxy1(26, 9, forced->pcName());
     }
     _pcFName = request.fileName.c_str();
     _pcSaveFName = request.saveName.empty() ? nullptr : request.saveName.c_str();

@@ -2,6 +2,7 @@
 // read once into a request; the usage text.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "driver/globals.hpp"
@@ -12,21 +13,29 @@ namespace km7 {
 
 inline constexpr const char* kVersion = "Ver 1.01";
 
-// The program's own options, in front of the described arguments. Each takes a NAME, the file
-// the chip is saved to: upper-cased with ".KBN" appended, as the image's name is.
+enum eProgramOption {
+    OPT_BACKUP,   // the chip is saved before the update
+    OPT_READ,     // the chip is saved and nothing is written
+    OPT_CHANNEL,  // the run's one channel, in front of a save option or the file name
+};
+
+// The program's own options, in front of the described arguments. A save option takes a NAME,
+// the file the chip is saved to: upper-cased with ".KBN" appended, as the image's name is.
 struct ProgramOption {
     const char* pcOption;  // "--backup"
     const char* pcValue;   // what follows it: "NAME"
     const char* pcForm;    // the command line it begins, after the program's name
     const char* pcHelp;    // what it does, one line
-    BYTE fgReadCmd;        // 1: the chip is saved and nothing is written
+    eProgramOption eKind;
 };
 
 inline constexpr ProgramOption kProgramOptions[] = {
     {"--backup", "NAME", "[--backup NAME] <FILENAME> [IDE port] [B]",
-     "save the whole chip to NAME.KBN before the update erases anything", 0},
+     "save the whole chip to NAME.KBN before the update erases anything", OPT_BACKUP},
     {"--read", "NAME", "--read NAME [IDE port]",
-     "save the whole chip to NAME.KBN and change nothing", 1},
+     "save the whole chip to NAME.KBN and change nothing", OPT_READ},
+    {"--channel", "CMD,CTL", "--channel CMD,CTL [--backup NAME] <FILENAME> [IDE port] [B]",
+     "this IDE channel alone, also before --read; 1 master, 2 slave", OPT_CHANNEL},
 };
 
 // A command line that names the program's own options wrongly ends with this status, the reason
@@ -49,6 +58,7 @@ struct CommandRequest {
     std::string fileName;      // the name the FILE NAME cell shows: the image's, or the save's
     std::string saveName;      // the file the chip is saved to; empty: no save
     std::string positionHint;  // how the position argument was read, when not as written
+    std::optional<IdeChannel> channel;  // --channel: the run's one channel; none: the legacy two
 };
 
 // The program option this argument names exactly; null for any other argument.
@@ -56,6 +66,9 @@ const ProgramOption* pProgramOption(const char* pcArgument);
 
 // The position a command line's number forces; null for any value but 1 to 4.
 const DrivePosition* pForcedPosition(BYTE bMode);
+
+// The position the request forces: on its channel 1 the master and 2 the slave, else as above.
+std::optional<DrivePosition> ForcedPosition(const CommandRequest& request);
 
 // Reads the arguments (program name first) and decides; draws nothing and sends nothing.
 CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv);

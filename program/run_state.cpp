@@ -5,8 +5,11 @@
 namespace km7 {
 
 RunState::RunState(const CommandRequest& request) {
-    if (const DrivePosition* pPosition = pForcedPosition(request.bMode)) {
-        link._position = *pPosition;
+    link._channel = request.channel;
+    if (const std::optional<DrivePosition> forced = ForcedPosition(request)) {
+        link._position = *forced;
+    } else if (request.channel) {
+        link._position = {*request.channel, kSelectMaster};
     }
     RegisterRunTidy(this);
 }

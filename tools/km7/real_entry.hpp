@@ -66,14 +66,14 @@ inline constexpr int kGuardRefusedStatus = 2;
 
     StartConsoleFrontEnd({});
     InstallClock(nullptr);  // the real clock: delays sleep on CLOCK_MONOTONIC
-    // Access is asked for at the first cycle, for the forced channel alone or for both; the
-    // signals are held from then on.
-    const DrivePosition* pForced = pForcedPosition(request.bMode);
-    static X86PortBus ports(
-        instructions,
-        IdePortRangesFor(pForced ? std::span(&pForced->channel, 1)
-                                 : std::span<const IdeChannel>(kLegacyChannels)),
-        EndOnAClaimedChannel);
+    // Access is asked for at the first cycle, for the forced channel or the one of --channel
+    // alone, or for both legacy ones; the signals are held from then on.
+    const std::optional<DrivePosition> forced = ForcedPosition(request);
+    const IdeChannel* pOnly = forced ? &forced->channel : request.channel ? &*request.channel : nullptr;
+    static X86PortBus ports(instructions,
+                            IdePortRangesFor(pOnly ? std::span(pOnly, 1)
+                                                   : std::span<const IdeChannel>(kLegacyChannels)),
+                            EndOnAClaimedChannel);
     static SignalHoldingBus held(ports);
     InstallPortBus(&held);
     RunRequest(request);
