@@ -24,10 +24,13 @@ struct Simulator::State {
     void WriteByte(WORD port, BYTE value);
     WORD ReadWord(WORD port);
     void WriteWord(WORD port, WORD value);
-    // Runs `cycle` and adds its event to the trace and tells the observer, with the value
-    // `cycle` returns (the one read or written); out of line, away from the plain cycles.
-    template <typename Cycle>
-    [[gnu::noinline]] auto Traced(TraceKind kind, WORD port, Cycle cycle);
+    // The same cycles, each followed by its event for the trace and the observer. Out of
+    // line, away from the plain cycles, and with the bus functions' own arguments, so that the
+    // test that leads here moves nothing.
+    [[gnu::noinline]] BYTE ObservedReadByte(WORD port);
+    [[gnu::noinline]] void ObservedWriteByte(WORD port, BYTE value);
+    [[gnu::noinline]] WORD ObservedReadWord(WORD port);
+    [[gnu::noinline]] void ObservedWriteWord(WORD port, WORD value);
     // A traced or observed cycle, after it ran.
     void Observe(const TraceEvent& event);
     // Counts the cycle and charges its virtual time.
