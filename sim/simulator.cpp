@@ -245,6 +245,8 @@ void Simulator::WriteWord(WORD port, WORD value) {
 
 VirtualClock& Simulator::Clock() { return state_->context.clock; }
 
+PortBus& Simulator::Bus() { return state_->observed ? static_cast<PortBus&>(*this) : *state_; }
+
 std::span<const BYTE> Simulator::Flash() const {
     AtapiDrive* drive = state_->FlashedDrive();
     return drive != nullptr ? drive->Chip().Contents() : std::span<const BYTE>{};
@@ -295,7 +297,8 @@ void Simulator::RecordKey() {
 }
 
 InstallSimulator::InstallSimulator(Simulator& simulator)
-    : previousBus_(InstallPortBus(&simulator)), previousClock_(InstallClock(&simulator.Clock())) {}
+    : previousBus_(InstallPortBus(&simulator.Bus())),
+      previousClock_(InstallClock(&simulator.Clock())) {}
 
 InstallSimulator::~InstallSimulator() {
     InstallPortBus(previousBus_);

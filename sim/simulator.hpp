@@ -141,6 +141,9 @@ public:
     void WriteWord(WORD port, WORD value) override;
 
     VirtualClock& Clock();
+    // The bus that InstallSimulator installs: the simulator itself while it traces or tells
+    // an observer, else its plain cycles, which skip the test for that.
+    PortBus& Bus();
 
     // The chip's contents (its full size). Every drive has a chip of its own: this is the
     // chip of the drive that entered flash mode last, else of the first configured drive.
