@@ -17,9 +17,13 @@ void IdeChannel::Attach(int slot, AtapiDrive* drive) {
     Select(selectedSlot_);
 }
 
-void IdeChannel::WriteWithAside(int reg, BYTE value) {
-    aside_->Latch(reg, value);
-    WriteSelected(reg, value);
+void IdeChannel::WriteHeedingAll(int reg, BYTE value) {
+    if (aside_ != nullptr) {
+        aside_->Latch(reg, value);
+    }
+    if (selected_ != nullptr && !HeldBusy(reg)) {
+        selected_->Write(reg, value);
+    }
 }
 
 void IdeChannel::WriteDeviceControl(BYTE value) {

@@ -31,18 +31,14 @@ private:
         selected_ = drives_[static_cast<std::size_t>(slot)];
         aside_ = drives_[static_cast<std::size_t>(slot ^ 1)];
         selectedHeldBusy_ = context_.faults.HoldsBusy(firstPosition_ + slot);
+        selectedAlone_ = selected_ != nullptr && aside_ == nullptr && !selectedHeldBusy_;
     }
-    // The register write as the selected drive takes it, last in the cycle.
-    void WriteSelected(int reg, BYTE value) {
-        if (selected_ != nullptr && !HeldBusy(reg)) {
-            selected_->Write(reg, value);
-        }
-    }
-    // A channel with a drive in either slot: the one aside latches first. Out of line, so that
-    // the write of a channel with one drive calls nothing but last and needs no stack frame:
-    // with the latch inline, every write saves and restores six registers, and the 512 KB
-    // update runs 15 % more instructions.
-    [[gnu::noinline]] void WriteWithAside(int reg, BYTE value);
+    // The register write with a drive aside, the busy fault or an empty slot to heed: the drive
+    // aside latches first, then the selected one acts. Out of line, so that the write of a
+    // channel with one drive calls nothing but last and needs no stack frame: with the latch
+    // inline, every write saves and restores six registers, and the 512 KB update runs 15 %
+    // more instructions.
+    [[gnu::noinline]] void WriteHeedingAll(int reg, BYTE value);
     void WriteDeviceControl(BYTE value);
     // The busy fault, applied here alone: a slot it holds reads 0xFF as its status and takes
     // no command. Whether it takes this status read or command write of the selected slot;
@@ -57,15 +53,24 @@ private:
     AtapiDrive* selected_ = nullptr;  // the drive in the selected slot; none: the bus floats
     AtapiDrive* aside_ = nullptr;     // the drive in the other slot
     bool selectedHeldBusy_ = false;   // the busy fault holds the selected slot
+    // A drive in the selected slot, none aside, no busy fault: a register cycle has nothing to
+    // heed but that drive. One test instead of three on every cycle; the 512 KB update on
+    // km7-sim takes about 8 % less time for it.
+    bool selectedAlone_ = false;
 };
 
 // Inline, since every port cycle but the data words passes here: out of line, the 512 KB
 // update takes a quarter longer.
 inline BYTE IdeChannel::Read(int reg) {
-    if (HeldBusy(reg)) [[unlikely]] {
-        return 0xFF;
+    if (!selectedAlone_) [[unlikely]] {
+        if (HeldBusy(reg)) {
+            return 0xFF;
+        }
+        if (selected_ == nullptr) {
+            return floatingBus_;
+        }
     }
-    return selected_ != nullptr ? selected_->Read(reg) : floatingBus_;
+    return selected_->Read(reg);
 }
 
 inline void IdeChannel::Write(int reg, BYTE value) {
@@ -81,12 +86,13 @@ inline void IdeChannel::Write(int reg, BYTE value) {
     }
     // Both drives of a channel latch every register write; only the selected one acts. A drive
     // aside only latches, or ends a busy time of its own, which the selected one never sees:
-    // it goes first, and the selected drive's work ends the cycle.
-    if (aside_ != nullptr) [[unlikely]] {
-        WriteWithAside(reg, value);
+    // it goes first, and the selected drive's work ends the cycle. Alone, the selected drive
+    // is all there is to it.
+    if (!selectedAlone_) [[unlikely]] {
+        WriteHeedingAll(reg, value);
         return;
     }
-    WriteSelected(reg, value);
+    selected_->Write(reg, value);
 }
 
 inline bool IdeChannel::HeldBusy(int reg) {
