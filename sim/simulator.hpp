@@ -178,8 +178,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Installs the simulator as the port bus and its virtual clock as the clock for the lifetime
-// of this guard; the previous ones come back afterwards.
+// Installs the simulator as the port bus (its Bus()) and its virtual clock as the clock for
+// the lifetime of this guard; the previous ones come back afterwards.
 class InstallSimulator {
 public:
     explicit InstallSimulator(Simulator& simulator);
