@@ -83,6 +83,13 @@ std::size_t ChipSize(const ChipConfig& chip) {
 
 void CheckConfig(const SimConfig& config) {
     CheckDrives(config.drives);
+    for (const DriveConfig& drive : config.drives) {
+        if (drive.position > 2 * config.channelMap.count) {
+            throw std::invalid_argument("--drive: position " + std::to_string(drive.position) +
+                                        " is on no channel: the one channel has 1 (master) "
+                                        "and 2 (slave)");
+        }
+    }
     if (!config.chip.ids && (config.chip.row < 0 || config.chip.row >= kChipRowCount)) {
         throw std::invalid_argument("--chip: row " + std::to_string(config.chip.row) +
                                     " is not a row of the chip table (0-" +

@@ -10,6 +10,7 @@
 // ports is a protocol violation, recorded, never an exception.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/ide_channel.hpp"
 #include "platform/ports.hpp"
 #include "platform/trace_format.hpp"
 #include "sim/run_observer.hpp"
@@ -95,8 +97,19 @@ const FaultHelp& DescribeFault(FaultKind kind);
 // Whether `kind` can strike a chip that is written by page (`pageWrite`) or byte by byte.
 bool FaultCanStrike(FaultKind kind, bool pageWrite);
 
+// The ports of the simulated channels: the first holds positions 1 and 2, the second 3 and 4.
+// Any port of neither is a violation.
+struct ChannelMap {
+    std::array<ChannelPorts, 2> ports{kIsaChannels[0], kIsaChannels[1]};
+    int count = 2;
+};
+
+// One channel alone, at `ports`, with positions 1 (master) and 2 (slave).
+inline ChannelMap OneChannelAt(ChannelPorts ports) { return {{ports, ports}, 1}; }
+
 struct SimConfig {
     std::vector<DriveConfig> drives{DriveConfig{}};
+    ChannelMap channelMap;
     ChipConfig chip;
     std::vector<BYTE> flashIn;  // the chip's contents at start; empty: erased (all 0xFF)
     std::vector<Fault> faults;
@@ -141,6 +154,9 @@ public:
     void WriteWord(WORD port, WORD value) override;
 
     VirtualClock& Clock();
+    // The bus that InstallSimulator installs: the simulator itself while it traces or tells
+    // an observer, else its plain cycles, which skip the test for that.
+    PortBus& Bus();
 
     // The chip's contents (its full size). Every drive has a chip of its own: this is the
     // chip of the drive that entered flash mode last, else of the first configured drive.
@@ -175,8 +191,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Installs the simulator as the port bus and its virtual clock as the clock for the lifetime
-// of this guard; the previous ones come back afterwards.
+// Installs the simulator as the port bus (its Bus()) and its virtual clock as the clock for
+// the lifetime of this guard; the previous ones come back afterwards.
 class InstallSimulator {
 public:
     explicit InstallSimulator(Simulator& simulator);

@@ -29,6 +29,7 @@
 #include "tools/km7_sim/paced_bus.hpp"
 #include "tools/km7_sim/program_arguments.hpp"
 #include "tools/km7_sim/run_outputs.hpp"
+#include "tools/km7_sim/simulated_pc.hpp"
 #include "tools/km7_sim/usage.hpp"
 
 namespace {
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
             std::fputs(km7::simtool::ChipListText().c_str(), stdout);
             return 0;
         }
+        km7::simtool::SimulateThePc(options.programArgs, &options.config);
         request = km7::simtool::ProgramRequest(options.programArgs);
         if (!options.flashIn.empty()) {
             options.config.flashIn = LoadFlashIn(options.flashIn);

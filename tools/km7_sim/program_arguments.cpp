@@ -13,7 +13,7 @@ CommandRequest ProgramRequest(const std::vector<std::string>& programArgs) {
         throw std::invalid_argument(request.refusal);
     }
     std::size_t fileName = 1;
-    if (programArgs.size() > 1 && pProgramOption(programArgs[1].c_str()) != nullptr) {
+    while (fileName < programArgs.size() && pProgramOption(programArgs[fileName].c_str())) {
         fileName += 2;
     }
     for (std::size_t i = fileName + 1; i < programArgs.size(); ++i) {
