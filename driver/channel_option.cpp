@@ -64,8 +64,8 @@ bool fgChannelOfOption(std::string_view text, IdeChannel* channel, std::string* 
     }
     if (ports->wCtl >= ports->wCmd && ports->wCtl <= wLast) {
         *refusal = option + ": the control port " + Hex(ports->wCtl) +
-                   " lies inside the command block " + Hex(ports->wCmd) + "-" + Hex(wLast) +
-                   "; " + kListHint;
+                   " lies inside the command block " + Hex(ports->wCmd) + "-" + Hex(wLast) + "; " +
+                   kListHint;
         return false;
     }
     if (!IsKnownIdeChannel(*ports, PcIdeControllers())) {

@@ -11,6 +11,7 @@
 #include "driver/channel_option.hpp"
 #include "driver/screen.hpp"
 #include "platform/console.hpp"
+#include "platform/pci_ide.hpp"
 
 namespace km7 {
 namespace {
@@ -167,8 +168,7 @@ CommandRequest ParseAfterChannel(int iArgc, const char* const* ppcArgv, CommandR
 
 // "--channel CMD,CTL" and the rest: the channel is checked against the PC's before anything
 // else is read, and only its two positions may be forced.
-CommandRequest ChannelRequest(const ProgramOption& option, int iArgc,
-                              const char* const* ppcArgv) {
+CommandRequest ChannelRequest(const ProgramOption& option, int iArgc, const char* const* ppcArgv) {
     if (iArgc < 3 || ppcArgv[2][0] == '\0' || std::strcmp(ppcArgv[2], "/?") == 0) {
         return CommandRequest{};
     }
@@ -179,13 +179,15 @@ CommandRequest ChannelRequest(const ProgramOption& option, int iArgc,
         return Refused(refusal);
     }
     request.channel = channel;
+    request.channelOption = ChannelOption(channel.ports);
     // The ports take the program name's place: the arguments after them follow as usual.
     request = ParseAfterChannel(iArgc - 2, ppcArgv + 2, std::move(request));
     if (request.eKind != REQ_REFUSED && (request.bMode == 3 || request.bMode == 4)) {
         return Refused(std::string(option.pcOption) + " " + ppcArgv[2] + " with position " +
                        std::to_string(request.bMode) +
                        ": a channel has two positions, 1 its master and 2 its slave; 3 and 4 "
-                       "are the secondary channel's, without " + option.pcOption);
+                       "are the secondary channel's, without " +
+                       option.pcOption);
     }
     return request;
 }
@@ -237,6 +239,7 @@ void TakeRequest(const CommandRequest& request) {
     }
     _pcFName = request.fileName.c_str();
     _pcSaveFName = request.saveName.empty() ? nullptr : request.saveName.c_str();
+    _pcChannelOption = request.channel ? request.channelOption.c_str() : nullptr;
     _fgReadCmd = request.eKind == REQ_READ ? 1 : 0;
 }
 

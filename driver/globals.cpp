@@ -21,6 +21,7 @@ BYTE _bMode = kModeAtStart;
 BYTE _force = kForceAtStart;
 const char* _pcFName = nullptr;
 const char* _pcSaveFName = nullptr;
+const char* _pcChannelOption = nullptr;
 BYTE _fgReadCmd = 0;
 KFILE* _fIn = nullptr;
 BYTE* _ppbWBuf[kBankCount] = {};
@@ -44,6 +45,7 @@ void ResetDriverState() {
     _force = kForceAtStart;
     _pcFName = nullptr;
     _pcSaveFName = nullptr;
+    _pcChannelOption = nullptr;
     _fgReadCmd = 0;
     // An in-process run that ended through an exit handler may leave the file and banks.
     if (_fIn != nullptr) {

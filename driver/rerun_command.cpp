@@ -52,6 +52,9 @@ Rerun ThisRun() {
 std::string RerunCommand(const Rerun& rerun) {
     const BYTE fgRead = rerun.fgSaveOption && _fgReadCmd;
     std::string command = "km7";
+    if (_pcChannelOption != nullptr) {
+        command += std::string(" --channel ") + _pcChannelOption;
+    }
     if (rerun.fgSaveOption && _pcSaveFName != nullptr) {
         command += fgRead ? " --read " : " --backup ";
         command += ShellWord(NameWithoutExtension(_pcSaveFName));

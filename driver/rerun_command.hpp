@@ -24,8 +24,8 @@ std::string NameWithoutExtension(const char* pcName);
 
 // This run as the command line set it: its program option, image, forced position and type.
 Rerun ThisRun();
-// "km7 [--backup NAME] BASE [POSITION] [B]", or "km7 --read NAME [POSITION]"; a name with
-// anything but letters, digits and . _ - / + , : @ % = is quoted for the shell.
+// "km7 [--channel CMD,CTL] [--backup NAME] BASE [POSITION] [B]", or "km7 --read NAME [POSITION]"; a
+// name with anything but letters, digits and . _ - / + , : @ % = is quoted for the shell.
 std::string RerunCommand(const Rerun& rerun);
 
 }  // namespace km7

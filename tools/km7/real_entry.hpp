@@ -69,7 +69,9 @@ inline constexpr int kGuardRefusedStatus = 2;
     // Access is asked for at the first cycle, for the forced channel or the one of --channel
     // alone, or for both legacy ones; the signals are held from then on.
     const std::optional<DrivePosition> forced = ForcedPosition(request);
-    const IdeChannel* pOnly = forced ? &forced->channel : request.channel ? &*request.channel : nullptr;
+    const IdeChannel* pOnly = forced            ? &forced->channel
+                              : request.channel ? &*request.channel
+                                                : nullptr;
     static X86PortBus ports(instructions,
                             IdePortRangesFor(pOnly ? std::span(pOnly, 1)
                                                    : std::span<const IdeChannel>(kLegacyChannels)),
