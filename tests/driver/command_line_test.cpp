@@ -246,7 +246,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { PrintArgs(c.args, os); }
 
 constexpr const char* kOwnOptions =
     ": an image's FILENAME does not begin with \"--\"; the program's own options are "
-    "--backup NAME and --read NAME, in front of it";
+    "--backup NAME, --read NAME and --channel CMD,CTL, in front of it";
 
 const RefusedCase kRefusedCases[] = {
     // A save option's name that looks like an option.

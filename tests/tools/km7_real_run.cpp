@@ -32,10 +32,17 @@ constexpr unsigned kArch = AUDIT_ARCH_X86_64;
 constexpr unsigned kArch = AUDIT_ARCH_I386;
 #endif
 
-// In the child: a user and mount namespace of its own, where `tablePath` is /proc/ioports.
-bool SeePortTable(const std::string& tablePath) {
+// In the child: a user and mount namespace of its own, where `tablePath` is /proc/ioports and
+// `pciDevices` the PCI devices of sysfs, each where given.
+bool SeeThePc(const std::string& tablePath, const std::optional<std::string>& pciDevices) {
+    if (tablePath.empty() && !pciDevices) {
+        return true;
+    }
     return EnterOwnMountNamespace() &&
-           mount(tablePath.c_str(), "/proc/ioports", nullptr, MS_BIND, nullptr) == 0;
+           (tablePath.empty() ||
+            mount(tablePath.c_str(), "/proc/ioports", nullptr, MS_BIND, nullptr) == 0) &&
+           (!pciDevices ||
+            mount(pciDevices->c_str(), "/sys/bus/pci/devices", nullptr, MS_BIND, nullptr) == 0);
 }
 
 // build/km7 where the user nobody can reach it: the build tree may lie in a folder that only
@@ -129,7 +136,7 @@ RealToolRun RunRealToolBehindTripwire(const std::vector<std::string>& args,
             dup2(err, 2) < 0) {
             _exit(kNoTripwire);
         }
-        if (setup.portTable && !SeePortTable(tablePath)) {
+        if (!SeeThePc(tablePath, setup.pciDevices)) {
             _exit(kNoTripwire);
         }
         constexpr uid_t kNobody = 65534;

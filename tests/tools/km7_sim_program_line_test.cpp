@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kFileNameRule =
     ": an image's FILENAME does not begin with \"--\"; the program's own options are "
-    "--backup NAME and --read NAME, in front of it\n";
+    "--backup NAME, --read NAME and --channel CMD,CTL, in front of it\n";
 constexpr const char* kReadRule = ": only a position 1 to 4 may follow --read NAME\n";
 constexpr const char* kNameRule =
     ": the name to save the chip to begins with \"-\"; give it right ";

@@ -21,6 +21,11 @@ inline std::string HelpText() {
         label += label.size() < kTextColumn ? std::string(kTextColumn - label.size(), ' ')
                                             : "\n" + std::string(kTextColumn, ' ');
         options += label + option.pcHelp + "\n";
+        if (option.eKind == OPT_READ) {
+            options +=
+                "              NAME is upper-cased; an existing file is never replaced. The file\n"
+                "              is a binary image: km7 NAME B writes the saved firmware back\n";
+        }
     }
     return std::string("km7 ") + kVersion +
            ": firmware update of the drive on the PC's own IDE ports (x86 Linux, root).\n"
@@ -35,8 +40,6 @@ inline std::string HelpText() {
            "              4 secondary slave; without it km7 searches all four\n"
            "  B           a binary image (FILENAME.KBN)\n" +
            options +
-           "              NAME is upper-cased; an existing file is never replaced. The file\n"
-           "              is a binary image: km7 NAME B writes the saved firmware back\n"
            "  --channels  list the PC's IDE channels: the legacy ones and each PCI IDE\n"
            "              controller's, with their ports, mode and the driver that holds\n"
            "              them, read from sysfs and /proc/ioports; no port, no root needed\n"
