@@ -185,3 +185,41 @@ check_case_driver32() {
   check_machine driver32 i686
   check_driver_case driver32
 }
+
+# The ports written during run RUN, each once, in order of their number, as one line.
+run_ports() { # CASE RUN
+  local begin end
+  read -r begin end _ <<<"$(run_field "$1" "$2" marks)"
+  awk -v b="$begin" -v e="$end" '$1 >= b && $1 < e { print $2 }' "$work/$1/ports.txt" |
+    sort -u | paste -sd ' '
+}
+
+# The CD-ROM drive alone at the master of an ISA channel at 0x1E8/0x3EE, the legacy channels
+# empty. km7 --channels runs there: the legacy channels listed, and the ISA ones, which it
+# cannot see, by their --channel text. Forced to position 1
+# with --channel, the drive gets the reset and the INQUIRY and names its own model: 241 with
+# TERTIARY MASTER shown. The scan with --channel tries the master, then the empty slave, the
+# last position: no answer there, 241. Every write of both runs reaches the channel's task file
+# at 0x1E8-0x1EF or its control port 0x3EE, the INQUIRY packet among them at 0x1E8, and every
+# command reaches a device of the ISA channel.
+check_isa_ports() { # RUN
+  local ports
+  ports="$(run_ports isa "$1")"
+  check "isa $1: the INQUIRY packet written at 1E8" "${ports%% *}" 1E8
+  check "isa $1: ports written outside 1E8-1EF and 3EE" \
+    "$(tr ' ' '\n' <<<"$ports" | grep -v -E '^(1E[89A-F]|3EE)$' | paste -sd ' ')" ""
+}
+
+check_case_isa() {
+  check "isa: km7 --channels" "$(run_field isa channels status)" 0
+  check "isa: km7 --channels lists the legacy channels" \
+    "$(report_section isa "run channels" screen | grep -c -F 'Legacy channels, positions 1 to 4')" 1
+  check "isa: km7 --channels gives the tertiary channel's --channel text" \
+    "$(report_section isa "run channels" screen | grep -c -F -- '--channel 0x1E8,0x3EE')" 1
+  check_run isa forced1 241 "TERTIARY MASTER" "unsuitable model"
+  check_commands isa forced1 "T1:08 T1:A0 T1:P12"
+  check_isa_ports forced1
+  check_run isa scan 241 "" "unsuitable model"
+  check_commands isa scan "T1:08 T1:A0 T1:P12 T2:08 T2:A0"
+  check_isa_ports scan
+}
