@@ -185,6 +185,27 @@ TEST_P(Km7SimChannel, ASearchFindsTheDriveAtTheSlaveAndASaveReadsIt) {
     EXPECT_TRUE(fgFileHolds(flashOut_, old.Bytes()));
 }
 
+// A drive beyond the one channel's two positions, and ports the simulated PC has no IDE
+// channel at: status 2 before anything runs, the program's own reason for the ports.
+TEST(Km7SimChannelRefusals, EndWithTwoBeforeAnythingRuns) {
+    const ToolRun third = RunTool("km7-sim", {"--drive", "3", "--channel", "0x1e8,0x3ee", "fw"});
+    EXPECT_EQ(third.status, 2);
+    EXPECT_EQ(third.err,
+              "km7-sim: --drive: position 3 is on no channel: the one channel has 1 (master) and "
+              "2 (slave)\n");
+    // A CTL that is no control register of a BAR, another device's ports, a CTL inside the
+    // command block: the simulated PC has no IDE channel there.
+    for (const char* ports : {"0x3000,0x3404", "0x2f8,0x3f6", "0x1e8,0x1ee"}) {
+        SCOPED_TRACE(ports);
+        const ToolRun run = RunTool("km7-sim", {"--channel", ports, "fw", "1"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind(std::string("km7-sim: --channel ") + ports + ": ", 0), 0u)
+            << run.err;
+        EXPECT_NE(run.err.find("km7 --channels"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("E-IDE/ATAPI"), std::string::npos) << "the program ran";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(IsaAndNative, Km7SimChannel, ::testing::ValuesIn(kChannels),
                          [](const auto& info) { return std::to_string(info.index); });
 
