@@ -17,15 +17,6 @@
 namespace km7::test {
 namespace {
 
-CommandRequest Parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "km7");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(arg.c_str());
-    }
-    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-}
-
 struct ChannelLine {
     std::vector<std::string> args;
     eRequest kind;

@@ -20,16 +20,6 @@ void PrintArgs(const std::vector<std::string>& args, std::ostream* os) {
     }
 }
 
-// ParseCommandLine on "km7 ARGS...".
-CommandRequest Parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "km7");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(arg.c_str());
-    }
-    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-}
-
 // Every row of the screen, to show that reading the command line drew nothing.
 std::vector<std::string> Rows() {
     std::vector<std::string> rows;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "driver/command_line.hpp"
 #include "driver/globals.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
@@ -57,5 +59,15 @@ private:
     PortBus* previousBus_ = nullptr;
     Clock* previousClock_ = nullptr;
 };
+
+// ParseCommandLine on "km7 ARGS...".
+inline CommandRequest Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "km7");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(arg.c_str());
+    }
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
 
 }  // namespace km7::test
