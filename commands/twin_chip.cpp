@@ -49,9 +49,11 @@ void RefuseImagePastTwinRow(const ChipState& chip, DWORD dImageEnd) {
         uKb(dImageEnd), uKb(rRow.dSize), chip._bFlashId, uKb(rRow.dSize),
         uKb(_rManuInfo[bLarger].dSize), bLarger);
     SayAfterScreen(
-        "on the %u KB chip, write an image of the first %u KB first: its halves then read "
-        "differently, and km7 takes it as row %d and writes this image whole.",
-        uKb(_rManuInfo[bLarger].dSize), uKb(rRow.dSize), bLarger);
+        "if the drive has the %u KB chip, write the image's first %u KB first (of a binary image, "
+        "head -c %lu NAME.KBN > FIRST.KBN, then km7 FIRST B): its halves then read differently, "
+        "and km7 takes it as row %d and writes this image whole.",
+        uKb(_rManuInfo[bLarger].dSize), uKb(rRow.dSize), static_cast<unsigned long>(rRow.dSize),
+        bLarger);
     ErrMsg(ERR_IDENTIFY);
 }
 

@@ -11,6 +11,12 @@ namespace {
 // holds twice, so that the bytes dSize higher are other cells of the larger chip.
 constexpr bool TwinsShareAGeometry() {
     for (int iRow = 0; iRow < kChipRows; ++iRow) {
+        // A row that reads could not tell from the row identification takes would never be
+        // taken at all.
+        const BYTE bIdentified = bIdentifiedRow(static_cast<BYTE>(iRow));
+        if (bIdentified != iRow && _rManuInfo[bIdentified].dSize == _rManuInfo[iRow].dSize) {
+            return false;
+        }
         const BYTE bLarger = bNextLargerTwin(static_cast<BYTE>(iRow));
         if (bLarger == kNoEarlierRow) {
             continue;

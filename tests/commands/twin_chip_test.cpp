@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/console.hpp"
+#include "program/program.hpp"
 #include "tests/commands/update_fixture.hpp"
 #include "tests/support/fresh_directory.hpp"
 #include "tests/support/tool_run.hpp"
@@ -142,6 +143,29 @@ TEST_F(UpdateTest, RowTwentyFoursBackupIsTheChipOnce) {
 
     ASSERT_EQ(Run(config, {"--backup", "old", "fw", "b"}).status, std::optional<int>(0));
     EXPECT_TRUE(ReadFileBytes("OLD.KBN") == std::string(old.begin(), old.end()));
+    EXPECT_TRUE(std::equal(image.Bytes().begin(), image.Bytes().end(), Sim().Flash().begin()));
+}
+
+// The way on that the refusal names for an erased 512 KB chip: the image's first 256 KB as
+// an image of their own, then the image whole, which the halves now show to be row 5's.
+TEST_F(UpdateTest, AnErasedRowFiveTakesTheWholeImageAfterItsFirstHalf) {
+    FreshDirectory directory("twin-erased");
+    TestImage image(8, 48);
+    image.PlaceIdentity(0x200, Identity{});
+    image.WriteBinary("fw.kbn");
+    const std::string whole = ReadFileBytes("fw.kbn");
+    WriteFileBytes("first.kbn", whole.substr(0, kHalf));
+    sim::SimConfig config;
+    config.chip.row = 5;
+    config.flashIn = std::vector<BYTE>(2 * kHalf, 0xFF);
+
+    ASSERT_EQ(Run(config, {"fw", "b"}).status, std::optional<int>(243));
+    ResetProgramState();
+    ASSERT_EQ(Run(config, {"first", "b"}).status, std::optional<int>(0));
+    config.flashIn.assign(Sim().Flash().begin(), Sim().Flash().end());
+    ResetProgramState();
+    ASSERT_EQ(Run(config, {"fw", "b"}).status, std::optional<int>(0)) << Screen().RowText(22);
+    EXPECT_EQ(Sim().Erases(), 8u * 64);
     EXPECT_TRUE(std::equal(image.Bytes().begin(), image.Bytes().end(), Sim().Flash().begin()));
 }
 
