@@ -1,7 +1,6 @@
 #include "commands/flash_start.hpp"
 
 #include "commands/twin_chip.hpp"
-
 #include "drive/discovery.hpp"
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"

@@ -1,7 +1,8 @@
 // Chips whose IDs answer for more than one row of the table: identification takes the first
 // of them. The rows differ in size, and a chip answers its contents again above its own size
-// (its top address lines are not connected), so reads alone tell a larger chip from a smaller
-// one, as far as its contents allow; nothing is ever written to find out.
+// (the higher address lines of the drive reach no pin of a smaller chip), so reads alone tell
+// a larger chip from a smaller one, as far as its contents allow; nothing is written to find
+// out.
 #pragma once
 
 #include "flash/chip_state.hpp"
