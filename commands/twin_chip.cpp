@@ -37,8 +37,7 @@ void TellTwinChip(ChipState& chip, BYTE fgForSave) {
 
 void RefuseImagePastTwinRow(const ChipState& chip, DWORD dImageEnd) {
     const strucManuInfo& rRow = chip.Row();
-    if (!fgLargerTwinPossible(chip._bFlashId) || dImageEnd <= rRow.dSize ||
-        dImageEnd > _rManuInfo[bLargestTwin(chip._bFlashId)].dSize) {
+    if (!fgPastTwinRowSize(chip._bFlashId, dImageEnd)) {
         return;
     }
     const BYTE bLarger = bNextLargerTwin(chip._bFlashId);

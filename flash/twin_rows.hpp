@@ -63,6 +63,15 @@ constexpr BYTE bLargestTwin(BYTE bRow) {
     return bRow;
 }
 
+// 1 when an image ending at dImageEnd reaches past the size of bRow, taken for a chip that a
+// larger twin could be, but fits that twin: no geometry erases it safely on both.
+constexpr BYTE fgPastTwinRowSize(BYTE bRow, DWORD dImageEnd) {
+    return fgLargerTwinPossible(bRow) && dImageEnd > _rManuInfo[bRow].dSize &&
+                   dImageEnd <= _rManuInfo[bLargestTwin(bRow)].dSize
+               ? 1
+               : 0;
+}
+
 // How much of the halves the reads compare.
 enum eTwinReads : BYTE {
     TWIN_SAMPLE = 0,      // a sample spread over the half: enough for an update

@@ -50,6 +50,23 @@ TEST(TwinRows, AreTheRowsWithTheSameIdsAndAnotherSize) {
     EXPECT_EQ(bLargestTwin(24), 5);
 }
 
+// An image past row 24's 256 KB that row 5's 512 KB would hold: no erase is safe on both.
+// Past both sizes the chip is too small whichever it is, which the size check says.
+TEST(TwinRows, AnImagePastTheSmallerSizeButWithinTheLargerHasNoSafeGeometry) {
+    const struct {
+        BYTE row;
+        DWORD end;
+        BYTE past;
+    } cases[] = {
+        {24, 0x40000, 0}, {24, 0x50000, 1}, {24, 0x80000, 1}, {24, 0x90000, 0},
+        {5, 0x80000, 0},  {10, 0x80000, 0}, {22, 0x80000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << int(c.row) << " to " << std::hex << c.end);
+        EXPECT_EQ(fgPastTwinRowSize(c.row, c.end), c.past);
+    }
+}
+
 struct DecideCase {
     const char* what;
     BYTE startRow;  // as identification took it

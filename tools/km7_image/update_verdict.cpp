@@ -54,8 +54,7 @@ std::string TwinWords(int row) {
 // An image past the size of a chip that reads cannot tell from a larger one, but within it.
 std::optional<UpdateVerdict> RefusedPastTwin(int row, DWORD size) {
     const BYTE taken = static_cast<BYTE>(IdentifiedRow(row));
-    if (!fgLargerTwinPossible(taken) || size <= _rManuInfo[taken].dSize ||
-        size > _rManuInfo[bLargestTwin(taken)].dSize) {
+    if (!fgPastTwinRowSize(taken, size)) {
         return std::nullopt;
     }
     const BYTE larger = bNextLargerTwin(taken);
