@@ -1,5 +1,6 @@
 #include "commands/flash_start.hpp"
 
+#include "commands/twin_chip.hpp"
 #include "drive/discovery.hpp"
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
@@ -25,6 +26,7 @@ ChipState StartFlashMode() {
     if (!fgIdentifyFlash(bus, chip)) {
         ErrMsg(ERR_IDENTIFY);
     }
+    TellTwinChip(chip, _pcSaveFName != nullptr ? 1 : 0);
     ProgressLine("chip %s, %u KB", chip.Row().pcFlashStr, chip.Row().dSize / 1024u);
     return chip;
 }

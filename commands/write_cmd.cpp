@@ -7,6 +7,7 @@
 #include "commands/flash_start.hpp"
 #include "commands/progress.hpp"
 #include "commands/read_back.hpp"
+#include "commands/twin_chip.hpp"
 #include "commands/unfinished_saves.hpp"
 #include "commands/write_window.hpp"
 #include "drive/atapi.hpp"
@@ -106,6 +107,7 @@ void WriteCmd() {
     if (chip._wWRITE_SEC_SIZE == 0) {
         ErrMsg(ERR_IDENTIFY);
     }
+    RefuseImagePastTwinRow(chip, _dStartAddr + _bChkWindows * kWindowSize);
     if (dChipSize <= _dStartAddr) {
         ErrMsg(ERR_FLASH_SIZE);
     }
