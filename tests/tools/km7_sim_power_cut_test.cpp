@@ -325,5 +325,39 @@ TEST_P(Km7SimPowerCut, EndsWithItsOwnStatusAndTheFlashAsItStoodAndTheRerunEndsWe
 INSTANTIATE_TEST_SUITE_P(Phases, Km7SimPowerCut, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The first cycle of all, a cut that a run never reaches, and a cut whose flash cannot be
+// written whole.
+TEST(Km7SimPowerCutEdges, TheFirstCycleARunTooShortAndAFlashOutThatCannotBeWritten) {
+    const Update update;
+    const std::string flash = TempPath("flash.bin");
+    const std::string report = TempPath("report.txt");
+    ToolRun first =
+        RunTool("km7-sim", {"--fault", "power-cut", "--flash-in", update.oldFlash, "--flash-out",
+                            flash, "--report", report, update.base, "b"});
+    EXPECT_EQ(first.status, kPowerCutStatus) << first.err;
+    EXPECT_TRUE(ReadFileBytes(flash) == update.oldChip);
+    const std::vector<std::string> lines = SplitLines(ReadFileBytes(report));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "port_cycles=1"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "power_cut=1"), lines.end());
+
+    // A missing image: the program ends before its first port cycle.
+    ToolRun missed =
+        RunTool("km7-sim", {"--fault", "power-cut=5", "--report", report, TempPath("absent"), "b"});
+    EXPECT_EQ(missed.status, 252);
+    EXPECT_NE(missed.err.find("km7-sim: warning: --fault power-cut=5 did not strike: the run "
+                              "ended after 0 port cycles"),
+              std::string::npos)
+        << missed.err;
+    const std::string missedReport = ReadFileBytes(report);
+    EXPECT_NE(missedReport.find("fault_power-cut=0\n"), std::string::npos) << missedReport;
+    EXPECT_EQ(missedReport.find("power_cut="), std::string::npos) << missedReport;
+
+    // An output that cannot be written whole says more than the cut: status 3.
+    ToolRun full = RunTool(
+        "km7-sim", {"--fault", "power-cut=5", "--flash-out", "/dev/full", update.base, "b"});
+    EXPECT_EQ(full.status, 3) << full.err;
+    EXPECT_NE(full.err.find("--flash-out"), std::string::npos) << full.err;
+}
+
 }  // namespace
 }  // namespace km7::test
