@@ -477,6 +477,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "packet: it refused the packet, and nothing was erased or written.",
                   "km7: the packet carried the guard word 1234 (KM7_GUARD), which may not be "
                   "this drive's: set KM7_GUARD to the guard word of this drive's firmware (see "
+                  "docs/hardware.md) and run km7 again."}},
+        // The drive takes another guard word than the program sends: it refuses the packet.
+        HintCase{"a_guard_word_the_drive_does_not_take",
+                 {"--drive-guard", "1234", "--guard", "5A7C", "FW", "1"},
+                 Image("FW"),
+                 {},
+                 254,
+                 22,
+                 kCheckPort,
+                 {"km7: the drive at PRIMARY MASTER did not enter flash mode after the upgrade "
+                  "packet: it refused the packet, and nothing was erased or written.",
+                  "km7: the packet carried the guard word 5A7C (KM7_GUARD), which may not be "
+                  "this drive's: set KM7_GUARD to the guard word of this drive's firmware (see "
                   "docs/hardware.md) and run km7 again."}}),
     CaseName);
 

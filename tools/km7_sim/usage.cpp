@@ -29,6 +29,8 @@ constexpr const char kOptions[] =
     "                         after the first M events of its kind (default 0); see below\n"
     "  --guard HEX            the upgrade packet's guard word (default: KM7_GUARD, else the\n"
     "                         simulator's own)\n"
+    "  --drive-guard HEX      the guard word the simulated drive takes, when it is to be\n"
+    "                         another than the program's (default: the same)\n"
     "  --realtime             waits and chip times take real time, for watching\n"
     "  --speed X              with --realtime: run the simulated PC X times as fast\n"
     "                         (0.1 to 100; default 1)\n"
@@ -41,6 +43,8 @@ constexpr const char kOptions[] =
     "name or an output file that cannot be written ends with status 2 before anything runs.\n"
     "An output file that cannot be written whole at the end (a full disk) is left as it was\n"
     "before the run, and the run ends with status 3 in place of the program's own.\n"
+    "A run whose power is cut (--fault power-cut=N) ends with status 4 after port cycle N,\n"
+    "with every output file written as the run left the drive, the chip and the screen.\n"
     "docs/simulator.md describes the options, the faults and every file format.\n"
     "Faults for --fault NAME[=N[@M]] (N is 1 and M is 0 when left out); each strikes the\n"
     "chips written the way its heading says, and the report counts how often it struck.\n";
