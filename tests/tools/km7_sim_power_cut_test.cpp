@@ -299,12 +299,9 @@ TEST_P(Km7SimPowerCut, EndsWithItsOwnStatusAndTheFlashAsItStoodAndTheRerunEndsWe
         EXPECT_EQ(screenLines[static_cast<std::size_t>(row)].find("DONE"), std::string::npos);
     }
     if (c.save) {
-        // What the program had written of its save, if anything: never more than the chip.
-        const std::string left =
-            std::filesystem::exists(saved) ? ReadFileBytes(saved) : std::string();
-        EXPECT_TRUE(update.oldChip.starts_with(left)) << left.size() << " bytes left";
-        // What the cut left is no save: the name is free again for the rerun.
-        std::filesystem::remove(saved);
+        // A save cut short is no save: the name stays free, and only the hidden unfinished
+        // file beside it is left, which the rerun names.
+        EXPECT_FALSE(std::filesystem::exists(saved)) << "a partial save under its name";
     }
 
     // The same run again on the flash the cut left.
@@ -315,6 +312,9 @@ TEST_P(Km7SimPowerCut, EndsWithItsOwnStatusAndTheFlashAsItStoodAndTheRerunEndsWe
         EXPECT_NE(rerun.err.find(c.rerunTellsFromJournal), std::string::npos) << rerun.err;
     }
     if (c.save) {
+        EXPECT_NE(rerun.err.find("was left by a save of the chip that did not finish"),
+                  std::string::npos)
+            << rerun.err;
         EXPECT_TRUE(ReadFileBytes(saved) == update.oldChip) << "the save of the chip";
         EXPECT_TRUE(ReadFileBytes(again) == update.oldChip) << "a save writes nothing";
     } else {
