@@ -31,6 +31,8 @@ inline std::string HelpText() {
            "Setting:\n"
            "  KM7_GUARD   the drive's own guard word for its upgrade packet, one to four\n"
            "              hex digits (such as 5A7C); km7 cannot find it out\n"
+           "  KM7_SCREEN  a file to save the final screen in, as a screen dump (the text,\n"
+           "              then its colours), whatever the terminal shows\n"
            "\n"
            "Exit status: 0 updated or saved, 1 usage shown, 2 KM7_GUARD missing or malformed,\n"
            "240-255 the error shown on the screen.\n"
