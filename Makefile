@@ -1,8 +1,10 @@
 # The front door: `make demo` and `make test` do all set-up on a fresh machine.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build test i386 test-vm demo bench clean
+.PHONY: all build test i386 test-vm demo bench install clean
 
 all: build
 
@@ -15,6 +17,11 @@ build: $(BUILD)/CMakeCache.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# km7 to PREFIX/sbin, km7-sim and km7-image to PREFIX/bin, their man pages to PREFIX/share/man,
+# the guides to PREFIX/share/doc/km7; everything under DESTDIR when it is given.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The 32-bit x86 build in build-i386/, km7 linked statically so that it runs on any 32- or
 # 64-bit Linux it is copied to; the whole suite runs there too.

@@ -5,11 +5,12 @@
 #include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
+#include "flash/drive_flash_bus.hpp"
 #include "platform/progress_lines.hpp"
 
 namespace km7 {
 
-void StartFlashMode() {
+ChipState StartFlashMode() {
     // From the first cycle on, every way out sends the leave-flash-mode command.
     _fgDriveTouched = 1;
     int iResult = iInitIDE();
@@ -19,11 +20,13 @@ void StartFlashMode() {
     if (iResult == -2) {
         ErrMsg(ERR_IDE_CHECK);
     }
-    if (!fgIdentifyFlash()) {
+    DriveFlashBus bus;
+    ChipState chip;
+    if (!fgIdentifyFlash(bus, chip)) {
         ErrMsg(ERR_IDENTIFY);
     }
-    ProgressLine("chip %s, %u KB", _rManuInfo[_bFlashId].pcFlashStr,
-                 _rManuInfo[_bFlashId].dSize / 1024u);
+    ProgressLine("chip %s, %u KB", chip.Row().pcFlashStr, chip.Row().dSize / 1024u);
+    return chip;
 }
 
 }  // namespace km7

@@ -2,10 +2,13 @@
 // on its board identified.
 #pragma once
 
+#include "flash/chip_state.hpp"
+
 namespace km7 {
 
-// Discovery, flash-mode entry and identification; a failure of any ends the program
-// through the error exit ("fail to initial IDE port, ...", "fail to identify the flash type!").
-void StartFlashMode();
+// Discovery, flash-mode entry and identification, which gives the chip; a failure of any ends
+// the program through the error exit ("fail to initial IDE port, ...", "fail to identify the
+// flash type!").
+ChipState StartFlashMode();
 
 }  // namespace km7

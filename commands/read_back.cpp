@@ -16,8 +16,9 @@ void ReadBackImage(DWORD dImageStart) {
         SetHighAddress(dWindowStart);
         for (DWORD dOffset = 0; dOffset < kWindowSize; ++dOffset) {
             // A byte the drive does not deliver is as wrong as a byte that differs.
-            if (!fgFlashBRead(dWindowStart + dOffset) ||
-                _bRWData != bCheckedByte(bWindow, dOffset)) {
+            BYTE bRWData = 0;
+            if (!fgFlashBRead(dWindowStart + dOffset, &bRWData) ||
+                bRWData != bCheckedByte(bWindow, dOffset)) {
                 ClearVerifying();
                 ErrMsg(ERR_VERIFY_FLASH);
             }

@@ -12,9 +12,9 @@ namespace km7 {
 
 void ReadCmd() {
     CheckSaveName(_pcSaveFName);
-    StartFlashMode();
+    const ChipState identified = StartFlashMode();
     // An unknown chip is read at its row's 512 KB: a smaller one repeats itself in the file.
-    const strucManuInfo& chip = _rManuInfo[_bFlashId];
+    const strucManuInfo& chip = identified.Row();
     const WORD wSum = SaveFlash(_pcSaveFName, chip.dSize);
 
     gotoxy(22, 18);

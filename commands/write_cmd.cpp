@@ -15,6 +15,7 @@
 #include "driver/screen.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
+#include "flash/drive_flash_bus.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
@@ -31,47 +32,41 @@ WORD _wDataSum = 0;
 
 namespace {
 
-DWORD dChipSize() { return _rManuInfo[_bFlashId].dSize; }
-
 // The image passed the check: a malformed window read again means the file changed under the
 // update, which is a read failure of the checked image.
 void ChangedImageFault(int iErrCode) { ErrMsg(iErrCode == ERR_FORMAT ? ERR_READ_INPUT : iErrCode); }
 
 // One pass over the whole image, from its first window.
-eStep WriteImage(PassState& pass, DWORD dImageStart) {
+eStep WriteImage(PassState& pass, ChipState& chip, DWORD dImageStart) {
     CloseImage();
     ReleaseBanks();
     _wDataSum = 0;
-    _bFileCnt = 1;
     pass.bBankCnt = 0;
     _dStartAddr = dImageStart;
+    pass.dAddr = _dStartAddr;
+    OpenImage(_pcFName);
 
-    for (BYTE bIdx = 0; bIdx < _bFileCnt; ++bIdx) {
-        pass.dAddr = _dStartAddr + bIdx * kWindowSize;
-        OpenImage(_ppcFName[bIdx]);
+    eStep step;
+    do {
+        step = WriteWindow(pass, chip);
+        if (step == STEP_RESTART) {
+            return STEP_RESTART;
+        }
+    } while (step == STEP_MORE);
 
-        eStep step;
-        do {
-            step = WriteWindow(pass);
-            if (step == STEP_RESTART) {
-                return STEP_RESTART;
-            }
-        } while (step == STEP_MORE);
-
-        CopyImageIdentity();
-        printxy1(26, 11, reinterpret_cast<const char*>(ivendor));
-        printxy1(26, 12, reinterpret_cast<const char*>(imodel));
-        printxy1(31, 15, reinterpret_cast<const char*>(irevision));
-        printxy1(31, 16, reinterpret_cast<const char*>(idate));
-        CloseImage();
-    }
+    CopyImageIdentity();
+    printxy1(26, 11, reinterpret_cast<const char*>(ivendor));
+    printxy1(26, 12, reinterpret_cast<const char*>(imodel));
+    printxy1(31, 15, reinterpret_cast<const char*>(irevision));
+    printxy1(31, 16, reinterpret_cast<const char*>(idate));
+    CloseImage();
     return STEP_DONE;
 }
 
 // Every window of the checked image must fit the chip from the image's start address.
-void CheckImageFits(DWORD dImageStart) {
+void CheckImageFits(DWORD dImageStart, DWORD dChipSize) {
     const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
-    if (_fgChkMore || dImageEnd > dChipSize() || dImageEnd < dImageStart) {
+    if (_fgChkMore || dImageEnd > dChipSize || dImageEnd < dImageStart) {
         ErrMsg(ERR_FLASH_SIZE);
     }
 }
@@ -98,33 +93,35 @@ void WriteCmd() {
 
     // The whole image is read, and the save's name checked, before the first port cycle: an
     // image that cannot be read or a save that cannot be made ends here, the drive untouched.
-    CheckImage(_ppcFName[0]);
+    CheckImage(_pcFName);
     if (_pcSaveFName != nullptr) {
         CheckSaveName(_pcSaveFName);
     }
     SetImageFaultHook(ChangedImageFault);
-    StartFlashMode();
+    ChipState chip = StartFlashMode();
+    const DWORD dChipSize = chip.Row().dSize;
     // No row matched: a write unit of 0 bytes would never advance the window.
-    if (_wWRITE_SEC_SIZE == 0) {
+    if (chip._wWRITE_SEC_SIZE == 0) {
         ErrMsg(ERR_IDENTIFY);
     }
-    if (dChipSize() <= _dStartAddr) {
+    if (dChipSize <= _dStartAddr) {
         ErrMsg(ERR_FLASH_SIZE);
     }
     const DWORD dImageStart = _dStartAddr;
-    CheckImageFits(dImageStart);
+    CheckImageFits(dImageStart, dChipSize);
     CheckImageModels();
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
     if (_pcSaveFName != nullptr) {
-        BackupFlash(_pcSaveFName, dChipSize());
+        BackupFlash(_pcSaveFName, dChipSize);
     }
 
-    while (WriteImage(pass, dImageStart) == STEP_RESTART) {
+    DriveFlashBus bus;
+    while (WriteImage(pass, chip, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
         ProgressLine("restart %d: the whole image again", pass.bRtyCnt);
-        fgFlashCmd(FLASH_CMD_READ);
+        fgFlashCmd(bus, FLASH_CMD_READ);
     }
     ReadBackImage(dImageStart);
 
@@ -135,7 +132,7 @@ void WriteCmd() {
     cprintf(" >> FIRMWARE UPGRADE DONE ! <<");
     // The flash past the image's windows still holds what was there: said after the screen.
     const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
-    if (const std::optional<FlashRange> kept = KeptRange(dImageEnd, dChipSize())) {
+    if (const std::optional<FlashRange> kept = KeptRange(dImageEnd, dChipSize)) {
         AddExitNotice("km7: " + KeptRangeText(*kept) + ".\n");
     }
     ReleaseCheckedImage();

@@ -9,6 +9,7 @@
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
+#include "flash/drive_flash_bus.hpp"
 #include "flash/erase.hpp"
 #include "flash/operation_bounds.hpp"
 #include "flash/program_unit.hpp"
@@ -32,8 +33,8 @@ void CopyIdentity(BYTE* pbTarget, int iOffset, int iLength) {
 
 // A failed erase or write unit: start the whole image again, or give up after ten restarts,
 // or at once for a chip that did not finish an operation within its bound.
-eStep Failed(BYTE bRtyCnt, int iErrCode) {
-    if (bRtyCnt >= kRestarts || _fgChipStuck) {
+eStep Failed(BYTE bRtyCnt, const ChipState& chip, int iErrCode) {
+    if (bRtyCnt >= kRestarts || chip._fgChipStuck) {
         ErrMsg(iErrCode);
     }
     return STEP_RESTART;
@@ -42,7 +43,7 @@ eStep Failed(BYTE bRtyCnt, int iErrCode) {
 // Loads the window and checks it; 1 when another window follows. The image passed the check
 // before the drive was touched: a window that cannot be read or differs from the checked one
 // means the file changed under the update.
-BYTE fgLoadCheckedWindow(BYTE bWindow) {
+BYTE fgLoadCheckedWindow(BYTE bWindow, const ChipState& chip) {
     const eReadResult eResult = iReadFile();
     if (eResult == READ_BAD_RECORD || eResult == READ_FAILED) {
         ErrMsg(ERR_READ_INPUT);
@@ -59,7 +60,7 @@ BYTE fgLoadCheckedWindow(BYTE bWindow) {
     }
     // A window past the end of the chip would alias onto its start and overwrite firmware
     // already written.
-    if (_dStartAddr >= _rManuInfo[_bFlashId].dSize) {
+    if (_dStartAddr >= chip.Row().dSize) {
         ErrMsg(ERR_FLASH_SIZE);
     }
     return fgAgain;
@@ -74,12 +75,12 @@ void ReenterFlashMode() {
 }
 
 // A chip that the erase always erases whole is erased before the first window only.
-BYTE fgEraseWindow(const PassState& pass) {
-    if (_rChipTraits[_bFlashId].fgWholeChip && pass.at == 1) {
+BYTE fgEraseWindow(const PassState& pass, FlashBus& bus, ChipState& chip) {
+    if (chip.Row().traits.fgWholeChip && pass.at == 1) {
         return 1;
     }
     ProgressLine("window %d of %d: erasing", pass.bBankCnt + 1, _bChkWindows);
-    return fgEraseFlash();
+    return fgEraseFlash(bus, chip, _dStartAddr);
 }
 
 // Every programmed unit has moved _wWIdx past itself; past the end of a bank the next unit
@@ -101,27 +102,27 @@ void ShowProgress(const PassState& pass) {
 }
 
 // The loaded window, unit by unit from pass.dAddr on; 0 when a unit failed.
-BYTE fgProgramWindow(PassState& pass) {
+BYTE fgProgramWindow(PassState& pass, FlashBus& bus, ChipState& chip) {
     _wWIdx = 0;
     _bWBank = 0;
     ShowProgressStart();
     ProgressLine("window %d of %d: writing", pass.bBankCnt + 1, _bChkWindows);
-    for (DWORD dWrtCnt = 0; dWrtCnt < _dISize; dWrtCnt += _wWRITE_SEC_SIZE) {
-        if (!fgSProgramFlash(pass.dAddr)) {
+    for (DWORD dWrtCnt = 0; dWrtCnt < _dISize; dWrtCnt += chip._wWRITE_SEC_SIZE) {
+        if (!fgSProgramFlash(bus, chip, pass.dAddr)) {
             return 0;
         }
-        pass.dAddr += _wWRITE_SEC_SIZE;
+        pass.dAddr += chip._wWRITE_SEC_SIZE;
         NextUnitBank();
-        _wDataSum = static_cast<WORD>(_wDataSum + _wSecSum);
+        _wDataSum = static_cast<WORD>(_wDataSum + chip._wSecSum);
         ShowProgress(pass);
     }
     return 1;
 }
 
 // The next window of the same file follows on; pass.dAddr already stands at its start.
-void NextWindow(PassState& pass) {
+void NextWindow(PassState& pass, const ChipState& chip) {
     _dStartAddr += kWindowSize;
-    if (_rChipTraits[_bFlashId].fgWholeChip) {
+    if (chip.Row().traits.fgWholeChip) {
         pass.at = 1;
     }
     pass.bBankCnt += 1;
@@ -147,20 +148,21 @@ BYTE fgDriveModel(const BYTE* pbModel) {
                : 0;
 }
 
-eStep WriteWindow(PassState& pass) {
-    const BYTE fgAgain = fgLoadCheckedWindow(pass.bBankCnt);
+eStep WriteWindow(PassState& pass, ChipState& chip) {
+    const BYTE fgAgain = fgLoadCheckedWindow(pass.bBankCnt, chip);
     ReenterFlashMode();
-    if (!fgEraseWindow(pass)) {
-        return Failed(pass.bRtyCnt, ERR_ERASE_FLASH);
+    DriveFlashBus bus;
+    if (!fgEraseWindow(pass, bus, chip)) {
+        return Failed(pass.bRtyCnt, chip, ERR_ERASE_FLASH);
     }
-    if (!fgProgramWindow(pass)) {
-        return Failed(pass.bRtyCnt, ERR_WRITE_FLASH);
+    if (!fgProgramWindow(pass, bus, chip)) {
+        return Failed(pass.bRtyCnt, chip, ERR_WRITE_FLASH);
     }
     ReleaseBanks();
     if (!fgAgain) {
         return STEP_DONE;
     }
-    NextWindow(pass);
+    NextWindow(pass, chip);
     return STEP_MORE;
 }
 

@@ -2,6 +2,7 @@
 // it unit by unit while the percentage and the panel grow.
 #pragma once
 
+#include "flash/chip_state.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
@@ -18,7 +19,7 @@ struct PassState {
 
 // The next window of the open image: STEP_MORE when another follows, STEP_DONE after the
 // last, STEP_RESTART after a failed erase or write unit that leaves restarts to make.
-eStep WriteWindow(PassState& pass);
+eStep WriteWindow(PassState& pass, ChipState& chip);
 
 // Vendor, product and revision of the image from the identity block last found: after every
 // load, and with the date at the end of the file.

@@ -4,27 +4,17 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
 
-#include "driver/globals.hpp"
 #include "driver/screen.hpp"
 #include "platform/console.hpp"
 
 namespace km7 {
 namespace {
 
-// Linux passes no single argument longer than this (MAX_ARG_STRLEN), so the buffer holds any
-// first argument with its extension; longer text can only come from a caller in-process.
-inline constexpr std::size_t kMaxArgument = 131072;
-char acFileName[kMaxArgument + 5];
-char acSaveName[kMaxArgument + 5];
-
-struct PositionName {
-    WORD wPort;
-    BYTE bMSSel;
-    const char* pcName;
-};
-
-constexpr PositionName kPositions[4] = {
+constexpr ForcedPosition kPositions[4] = {
     {0x1F0, 0xA0, "PRIMARY MASTER"},
     {0x1F0, 0xB0, "PRIMARY SLAVE"},
     {0x170, 0xA0, "SECONDARY MASTER"},
@@ -55,109 +45,150 @@ BYTE bLowByteOfDecimal(const char* pcText) {
     return static_cast<BYTE>(uValue & 0xFFu);
 }
 
-// A position argument from 1 to 4 forces the position and shows its name.
-void SetPosition(const char* pcArgument) {
-    _bMode = bLowByteOfDecimal(pcArgument);
-    if (_bMode >= 1 && _bMode <= 4) {
-        const PositionName& position = kPositions[_bMode - 1];
-        _wPort = position.wPort;
-        _bMSSel = position.bMSSel;
-        _force = 1;
-        printxy1(26, 9, position.pcName);
+// The argument upper-cased (a-z only) with the extension behind it.
+std::string FileName(const char* pcArgument, const char* pcExtension) {
+    std::string name = pcArgument;
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
     }
+    return name + pcExtension;
 }
 
-// The argument upper-cased (a-z only) with the extension behind it; empty when too long.
-char* pcFileName(char* pcBuffer, const char* pcArgument, const char* pcExtension) {
-    std::size_t uLen = std::strlen(pcArgument);
-    if (uLen > kMaxArgument) {
-        return nullptr;
+// "--backup NAME and --read NAME".
+std::string ProgramOptionList() {
+    std::string list;
+    const std::size_t uCount = std::size(kProgramOptions);
+    for (std::size_t i = 0; i < uCount; ++i) {
+        if (i > 0) {
+            list += i + 1 == uCount ? " and " : ", ";
+        }
+        list += std::string(kProgramOptions[i].pcOption) + " " + kProgramOptions[i].pcValue;
     }
-    for (std::size_t i = 0; i < uLen; ++i) {
-        char c = pcArgument[i];
-        pcBuffer[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    std::memcpy(pcBuffer + uLen, pcExtension, 5);
-    return pcBuffer;
+    return list;
 }
 
-// "--backup NAME" or "--read NAME" in front of the described arguments: the number of
-// arguments taken (0 or 2), -1 when the option has no name or comes twice.
-int iTakeSaveOption(int iArgc, char** ppcArgv) {
-    ResetSaveOption();
-    if (iArgc < 2 ||
-        (std::strcmp(ppcArgv[1], "--backup") != 0 && std::strcmp(ppcArgv[1], "--read") != 0)) {
-        return 0;
-    }
-    // "/?" asks for the usage text in the name's place as in the file name's.
-    if (iArgc < 3 || ppcArgv[2][0] == '\0' || std::strcmp(ppcArgv[2], "/?") == 0) {
-        return -1;
-    }
-    _fgReadCmd = std::strcmp(ppcArgv[1], "--read") == 0 ? 1 : 0;
-    _pcSaveFName = pcFileName(acSaveName, ppcArgv[2], ".KBN");
-    if (_pcSaveFName == nullptr || (iArgc >= 4 && (std::strcmp(ppcArgv[3], "--backup") == 0 ||
-                                                   std::strcmp(ppcArgv[3], "--read") == 0))) {
-        return -1;
-    }
-    return 2;
+CommandRequest Refused(std::string why) {
+    CommandRequest request;
+    request.eKind = REQ_REFUSED;
+    request.refusal = std::move(why);
+    return request;
 }
 
-// "--read NAME [IDE port]": the chip is saved to NAME.KBN, which the file name cell shows.
-BYTE fgChkReadUsage(int iArgc, char** ppcArgv) {
-    if (iArgc > 2) {
-        return 0;
+// How a position argument was read, when it was not a plain 1 to 4: empty otherwise.
+std::string PositionHint(const char* pcArgument, BYTE bMode) {
+    if (pForcedPosition(bMode) == nullptr) {
+        return std::string(pcArgument) + " is not 1 to 4: all four positions are searched";
     }
-    _dStartAddr = 0;
-    _fgHexFile = 0;
-    if (iArgc == 2) {
-        SetPosition(ppcArgv[1]);
+    const std::string digit = std::to_string(bMode);
+    if (digit != pcArgument) {
+        return std::string(pcArgument) + " is read as " + digit;
     }
-    _ppcFName[0] = _pcSaveFName;
-    return 1;
+    return "";
 }
 
-constexpr char* kSaveFNameAtStart = nullptr;  // no save option
-constexpr BYTE kReadCmdAtStart = 0;
+// "--read NAME [IDE port]", the name in the program name's place: only a position 1 to 4 may
+// follow, since anything else would be a search or an update's argument that does nothing.
+CommandRequest ReadRequest(const ProgramOption& option, int iArgc, const char* const* ppcArgv,
+                           CommandRequest request) {
+    const bool fgPosition =
+        iArgc == 2 && ppcArgv[1][0] >= '1' && ppcArgv[1][0] <= '4' && ppcArgv[1][1] == '\0';
+    if (iArgc > 2 || (iArgc == 2 && !fgPosition)) {
+        std::string line = std::string(option.pcOption) + " " + ppcArgv[0];
+        for (int i = 1; i < iArgc; ++i) {
+            line += std::string(" ") + ppcArgv[i];
+        }
+        return Refused(line + ": only a position 1 to 4 may follow " + option.pcOption + " " +
+                       option.pcValue);
+    }
+    request.eKind = REQ_READ;
+    request.fgHexFile = 0;
+    request.fileName = request.saveName;
+    if (fgPosition) {
+        request.bMode = static_cast<BYTE>(ppcArgv[1][0] - '0');
+    }
+    return request;
+}
+
+// "<FILENAME> [IDE port] [B]" after the program name, or after a save option's name.
+CommandRequest WriteRequest(int iArgc, const char* const* ppcArgv, CommandRequest request) {
+    if (iArgc < 2 || iArgc > 4 || std::strcmp(ppcArgv[1], "/?") == 0) {
+        return CommandRequest{};
+    }
+    if (std::strncmp(ppcArgv[1], "--", 2) == 0) {
+        return Refused(std::string(ppcArgv[1]) +
+                       ": an image's FILENAME does not begin with \"--\"; the program's own "
+                       "options are " +
+                       ProgramOptionList() + ", in front of it");
+    }
+    // The type letter is the whole argument, in the second or the third place.
+    const bool fgTypeSecond = iArgc >= 3 && strcasecmp(ppcArgv[2], "B") == 0;
+    const bool fgBinary = fgTypeSecond || (iArgc >= 4 && strcasecmp(ppcArgv[3], "B") == 0);
+    request.eKind = REQ_WRITE;
+    request.fgHexFile = fgBinary ? 0 : 1;
+    if (iArgc >= 3) {
+        request.bMode = bLowByteOfDecimal(ppcArgv[2]);
+        if (!fgTypeSecond) {
+            request.positionHint = PositionHint(ppcArgv[2], request.bMode);
+        }
+    }
+    request.fileName = FileName(ppcArgv[1], fgBinary ? ".KBN" : ".HEX");
+    return request;
+}
 
 }  // namespace
 
-char* _pcSaveFName = kSaveFNameAtStart;
-BYTE _fgReadCmd = kReadCmdAtStart;
-
-void ResetSaveOption() {
-    _pcSaveFName = kSaveFNameAtStart;
-    _fgReadCmd = kReadCmdAtStart;
+const ProgramOption* pProgramOption(const char* pcArgument) {
+    for (const ProgramOption& option : kProgramOptions) {
+        if (std::strcmp(pcArgument, option.pcOption) == 0) {
+            return &option;
+        }
+    }
+    return nullptr;
 }
 
-BYTE fgChkUsage(int iArgc, char** ppcArgv) {
-    const int iTaken = iTakeSaveOption(iArgc, ppcArgv);
-    if (iTaken < 0) {
-        return 0;
+const ForcedPosition* pForcedPosition(BYTE bMode) {
+    return bMode >= 1 && bMode <= 4 ? &kPositions[bMode - 1] : nullptr;
+}
+
+CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv) {
+    CommandRequest request;
+    const ProgramOption* pOption = iArgc >= 2 ? pProgramOption(ppcArgv[1]) : nullptr;
+    if (pOption == nullptr) {
+        return WriteRequest(iArgc, ppcArgv, std::move(request));
     }
-    // The name takes the program name's place: the described arguments follow as usual.
-    iArgc -= iTaken;
-    ppcArgv += iTaken;
-    if (_fgReadCmd) {
-        return fgChkReadUsage(iArgc, ppcArgv);
+    // "/?" asks for the usage text in the name's place as in the file name's.
+    if (iArgc < 3 || ppcArgv[2][0] == '\0' || std::strcmp(ppcArgv[2], "/?") == 0) {
+        return request;
     }
-    if (iArgc < 2 || iArgc > 4) {
-        return 0;
+    const char* pcName = ppcArgv[2];
+    if (pcName[0] == '-') {
+        return Refused(std::string(pOption->pcOption) + " " + pcName +
+                       ": the name to save the chip to begins with \"-\"; give it right after " +
+                       pOption->pcOption + ", such as " + pOption->pcOption + " OLD");
     }
+    request.saveName = FileName(pcName, ".KBN");
+    // The name takes the program name's place: the arguments after it follow as usual.
+    if (pOption->fgReadCmd) {
+        return ReadRequest(*pOption, iArgc - 2, ppcArgv + 2, std::move(request));
+    }
+    return WriteRequest(iArgc - 2, ppcArgv + 2, std::move(request));
+}
+
+void TakeRequest(const CommandRequest& request) {
     _dStartAddr = 0;
-
-    bool fgBinary = (iArgc >= 3 && strcasecmp(ppcArgv[2], "B") == 0) ||
-                    (iArgc >= 4 && strcasecmp(ppcArgv[3], "B") == 0);
-    _fgHexFile = fgBinary ? 0 : 1;
-
-    if (iArgc >= 3) {
-        SetPosition(ppcArgv[2]);
+    _fgHexFile = request.fgHexFile;
+    _bMode = request.bMode;
+    if (const ForcedPosition* pPosition = pForcedPosition(_bMode)) {
+        _wPort = pPosition->wPort;
+        _bMSSel = pPosition->bMSSel;
+        _force = 1;
+        printxy1(26, 9, pPosition->pcName);
     }
-
-    if (std::strcmp(ppcArgv[1], "/?") == 0) {
-        return 0;
-    }
-    _ppcFName[0] = pcFileName(acFileName, ppcArgv[1], _fgHexFile ? ".HEX" : ".KBN");
-    return _ppcFName[0] != nullptr ? 1 : 0;
+    _pcFName = request.fileName.c_str();
+    _pcSaveFName = request.saveName.empty() ? nullptr : request.saveName.c_str();
+    _fgReadCmd = request.eKind == REQ_READ ? 1 : 0;
 }
 
 void InitVar() {

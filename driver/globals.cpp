@@ -6,15 +6,14 @@ namespace km7 {
 
 namespace {
 
-// Each variable's start value, for its definition and for ResetDriverState; the name, file
-// and bank tables start empty.
+// Each variable's start value, for its definition and for ResetDriverState; the names, the
+// file and the bank tables start empty.
 constexpr DWORD kStartAddrAtStart = 0;
 constexpr BYTE kHexFileAtStart = 1;
 constexpr BYTE kModeAtStart = 0;
 constexpr WORD kPortAtStart = 0x1F0;
 constexpr BYTE kMSSelAtStart = 0xA0;
 constexpr BYTE kForceAtStart = 0;
-constexpr BYTE kFileCntAtStart = 1;
 constexpr BYTE kIsDriveAtStart = 1;
 constexpr BYTE kDriveTouchedAtStart = 0;
 
@@ -26,8 +25,9 @@ BYTE _bMode = kModeAtStart;
 WORD _wPort = kPortAtStart;
 BYTE _bMSSel = kMSSelAtStart;
 BYTE _force = kForceAtStart;
-BYTE _bFileCnt = kFileCntAtStart;
-char* _ppcFName[kFileNameCount] = {};
+const char* _pcFName = nullptr;
+const char* _pcSaveFName = nullptr;
+BYTE _fgReadCmd = 0;
 KFILE* _fIn = nullptr;
 BYTE* _ppbWBuf[kBankCount] = {};
 BYTE _fgIsDrive = kIsDriveAtStart;
@@ -52,11 +52,10 @@ void ResetDriverState() {
     _wPort = kPortAtStart;
     _bMSSel = kMSSelAtStart;
     _force = kForceAtStart;
-    _bFileCnt = kFileCntAtStart;
     _fgIsDrive = kIsDriveAtStart;
-    for (char*& pcName : _ppcFName) {
-        pcName = nullptr;
-    }
+    _pcFName = nullptr;
+    _pcSaveFName = nullptr;
+    _fgReadCmd = 0;
     // An in-process run that ended through an exit handler may leave the file and banks.
     if (_fIn != nullptr) {
         kfclose(_fIn);

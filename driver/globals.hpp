@@ -8,7 +8,6 @@
 
 namespace km7 {
 
-inline constexpr int kFileNameCount = 8;
 inline constexpr int kBankCount = 4;
 // Flash addresses have 20 bits: no chip holds more than 16 windows of 64 KB.
 inline constexpr int kMaxImageWindows = 16;
@@ -20,10 +19,13 @@ extern BYTE _bMode;        // position 1-4 from the command line, or where the d
 extern WORD _wPort;        // task-file base port, 0x1F0 or 0x170
 extern BYTE _bMSSel;       // drive select, 0xA0 master or 0xB0 slave
 extern BYTE _force;        // 1: the command line named the position
-extern BYTE _bFileCnt;     // image files, and 64 KB windows one erase covers: 1
-extern char* _ppcFName[kFileNameCount];  // image file names; entry 0 from the first argument
-extern KFILE* _fIn;                      // the open image file, or empty
-extern BYTE* _ppbWBuf[kBankCount];       // the image banks; entries 2 and 3 stay empty
+// 64 KB windows one erase covers: each window is erased just before it is written.
+inline constexpr BYTE _bFileCnt = 1;
+extern const char* _pcFName;        // the image's file name (with --read, the save's)
+extern const char* _pcSaveFName;    // the file the chip is saved to, or empty
+extern BYTE _fgReadCmd;             // 1: --read: the chip is saved and nothing is written
+extern KFILE* _fIn;                 // the open image file, or empty
+extern BYTE* _ppbWBuf[kBankCount];  // the image banks; entries 2 and 3 stay empty
 // 0 while the device at _wPort / _bMSSel has not shown that it is the drive (a forced position
 // that gave no INQUIRY answer): no vendor command may go to it, since to an ATA disk the
 // drive's flash-mode commands are the disk maker's own opcodes. 1 otherwise.

@@ -43,7 +43,7 @@ std::string NameWithoutExtension(const char* pcName) {
 Rerun ThisRun() {
     Rerun rerun;
     rerun.fgSaveOption = _pcSaveFName != nullptr ? 1 : 0;
-    rerun.base = NameWithoutExtension(_ppcFName[0]);
+    rerun.base = NameWithoutExtension(_pcFName);
     rerun.bMode = _force ? _bMode : 0;
     rerun.fgHexFile = _fgHexFile;
     return rerun;

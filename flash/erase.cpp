@@ -2,14 +2,11 @@
 
 #include <cstdint>
 
-#include "drive/taskfile.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
+#include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
-#include "flash/flash_access.hpp"
 #include "flash/operation_bounds.hpp"
 #include "image/banks.hpp"
-#include "platform/ports.hpp"
 
 namespace km7 {
 
@@ -17,55 +14,46 @@ namespace {
 
 constexpr BYTE kEraseRetries = 10;  // eleven attempts per chip or sector
 
-// The erase is complete when the toggle bit has stopped within the erase's bound and the byte
-// reads with bit 7 set.
-BYTE fgErased(DWORD dAddr, std::uint64_t qwLimitMicros) {
-    return fgWaitToggle(qwLimitMicros) && fgFlashBRead(dAddr) && (_bRWData & 0x80);
-}
-
-BYTE fgChipErase() {
+// One erase, of the chip or of a sector: the set-up command, then bCmd at dCmdAddr, until the
+// toggle bit has stopped within qwLimitMicros and the byte at dDoneAddr reads with bit 7 set.
+// Eleven attempts, each with the whole command again.
+BYTE fgErase(FlashBus& bus, ChipState& chip, DWORD dCmdAddr, BYTE bCmd, DWORD dDoneAddr,
+             std::uint64_t qwLimitMicros) {
     for (BYTE bRtyCnt = 0;; ++bRtyCnt) {
-        if (!fgFlashCmd(FLASH_CMD_ERASE_SETUP) || !fgFlashCmd(FLASH_CMD_CHIP_ERASE)) {
+        if (!fgFlashCmd(bus, FLASH_CMD_ERASE_SETUP) || !fgFlashErsCmd(bus, dCmdAddr, bCmd)) {
             return 0;
         }
-        if (fgErased(0, kChipEraseLimitMicros)) {
+        BYTE bData = 0;
+        if (fgWaitToggle(bus, chip, qwLimitMicros) && bus.fgReadByte(dDoneAddr, &bData) &&
+            (bData & 0x80) != 0) {
             return 1;
         }
         // A chip that did not finish within the bound will not finish on another try.
-        if (bRtyCnt == kEraseRetries || _fgChipStuck) {
+        if (bRtyCnt == kEraseRetries || chip._fgChipStuck) {
             return 0;
         }
     }
 }
 
-BYTE fgSectorErase(DWORD dAddr, BYTE bCmd) {
-    for (BYTE bRtyCnt = 0;; ++bRtyCnt) {
-        if (!fgFlashCmd(FLASH_CMD_ERASE_SETUP) || !fgFlashErsCmd(dAddr, bCmd)) {
-            return 0;
-        }
-        if (fgErased(dAddr, kSectorEraseLimitMicros)) {
-            return 1;
-        }
-        // A chip that did not finish within the bound will not finish on another try.
-        if (bRtyCnt == kEraseRetries || _fgChipStuck) {
-            return 0;
-        }
-    }
+// The chip erase is a command like any other, at 0x5555; its end shows at address 0.
+BYTE fgChipErase(FlashBus& bus, ChipState& chip) {
+    return fgErase(bus, chip, kCommandAddr, FLASH_CMD_CHIP_ERASE, 0, kChipEraseLimitMicros);
 }
 
-BYTE fgEraseSectors(const strucManuInfo& rRow, BYTE bCmd) {
-    const DWORD dEnd = _dStartAddr + DWORD{_bFileCnt} * kWindowSize;
+BYTE fgEraseSectors(FlashBus& bus, ChipState& chip, DWORD dStartAddr) {
+    const strucManuInfo& rRow = chip.Row();
+    const DWORD dEnd = dStartAddr + kWindowSize;
     // One drive select and one A19-A17 for the whole pass.
-    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
-    SetHighAddress(_dStartAddr);
-    DWORD dAddr = _dStartAddr;
+    bus.SelectBlock(dStartAddr);
+    DWORD dAddr = dStartAddr;
     do {
         // A sector larger than a window (128 KB) erases more than the window: skip it unless it
         // starts in this window. It was erased for its first window, earlier in this pass (an
         // image is written from window 0 on, and a restart begins there again), and that
         // window is programmed by now: erasing it again would wipe it.
         const DWORD dSectorStart = dAddr - dAddr % rRow.dSecSize;
-        if (dSectorStart >= _dStartAddr && !fgSectorErase(dAddr, bCmd)) {
+        if (dSectorStart >= dStartAddr && !fgErase(bus, chip, dAddr, rRow.traits.bSectorEraseCmd,
+                                                   dAddr, kSectorEraseLimitMicros)) {
             return 0;
         }
         dAddr += rRow.dSecSize;
@@ -75,19 +63,17 @@ BYTE fgEraseSectors(const strucManuInfo& rRow, BYTE bCmd) {
 
 }  // namespace
 
-BYTE fgEraseFlash() {
+BYTE fgEraseFlash(FlashBus& bus, ChipState& chip, DWORD dStartAddr) {
     // Page-write chips erase each page themselves as it is written.
-    if (_eWrtMd != WRT_JEDEC) {
+    if (chip._eWrtMd != WRT_JEDEC) {
         return 1;
     }
-    const strucManuInfo& rRow = _rManuInfo[_bFlashId];
-    const strucChipTraits& rTraits = _rChipTraits[_bFlashId];
-    // A chip always erased whole is erased whole whatever its size; the write command erases
-    // it for its first window only.
-    if (rRow.dSize <= DWORD{_bFileCnt} * kWindowSize || rTraits.fgWholeChip) {
-        return fgChipErase();
+    // A chip of one window is erased whole; a chip always erased whole is erased whole
+    // whatever its size, and the write command erases it for its first window only.
+    if (chip.Row().dSize <= kWindowSize || chip.Row().traits.fgWholeChip) {
+        return fgChipErase(bus, chip);
     }
-    return fgEraseSectors(rRow, rTraits.bSectorEraseCmd);
+    return fgEraseSectors(bus, chip, dStartAddr);
 }
 
 }  // namespace km7

@@ -61,37 +61,33 @@ BYTE fgRangeInBank(WORD wLen) {
                : 0;
 }
 
-BYTE fgFlashBRead(DWORD dAddr) {
+BYTE fgFlashBRead(DWORD dAddr, BYTE* pbRWData) {
     AddressStep(dAddr);
     if (!fgWaitFlash(STS_FLASH_READY)) {
         return 0;
     }
-    _bRWData = bReadStep(bA16Of(dAddr));
+    *pbRWData = bReadStep(bA16Of(dAddr));
     return 1;
 }
 
-BYTE fgFlashBWrite(DWORD dAddr) {
+BYTE fgFlashBWrite(DWORD dAddr, BYTE bRWData) {
     AddressStep(dAddr);
     if (!fgWaitFlash(STS_FLASH_READY)) {
         return 0;
     }
     // No wait after the write: the wait of the next access paces the drive.
-    WriteStep(_bRWData, bA16Of(dAddr));
+    WriteStep(bRWData, bA16Of(dAddr));
     return 1;
 }
 
-BYTE fgVerifyFlash(DWORD dAddr, WORD wLen) {
+BYTE fgVerifyFlash(FlashBus& bus, DWORD dAddr, WORD wLen) {
     if (!fgRangeInBank(wLen)) {
         return 0;
     }
-    const BYTE bA16 = bA16Of(dAddr);
     const BYTE* pbImage = _ppbWBuf[_bWBank] + _wWIdx;
     for (WORD wCnt = 0; wCnt < wLen; ++wCnt) {
-        AddressStep(dAddr + wCnt);
-        if (!fgWaitFlash(STS_FLASH_READY)) {
-            return 0;
-        }
-        if (bReadStep(bA16) != pbImage[wCnt]) {
+        BYTE bData = 0;
+        if (!bus.fgReadByte(dAddr + wCnt, &bData) || bData != pbImage[wCnt]) {
             return 0;
         }
     }

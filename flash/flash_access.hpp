@@ -1,14 +1,13 @@
 // Flash-mode byte access through the task-file registers: the address, read, write, poll and
-// program steps, and the single-byte read, write and range compare built on them.
+// program steps, the single-byte read and write built on them, and the range compare.
 // Address bits: A7-A0 cylinder low, A15-A8 cylinder high, A16 bit 7 of every control code
 // written to the sector count register, A19-A17 the features register (block operations only).
 #pragma once
 
+#include "flash/flash_bus.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
-
-extern BYTE _bRWData;  // data byte of the last single read, or of the next single write
 
 // Control codes of the sector count register (bit 7 carries A16).
 inline constexpr BYTE FC_ADDRESS = 0x15;
@@ -34,8 +33,12 @@ BYTE bProgramStep(BYTE bData, BYTE bA16);
 // 1 when wLen bytes from _wWIdx on lie inside the allocated bank _bWBank (wLen at least 1).
 BYTE fgRangeInBank(WORD wLen);
 
-BYTE fgFlashBRead(DWORD dAddr);
-BYTE fgFlashBWrite(DWORD dAddr);
-BYTE fgVerifyFlash(DWORD dAddr, WORD wLen);
+// The flash byte at dAddr into *pbRWData; bRWData to the flash at dAddr. 0 when the drive did
+// not get ready for the data step.
+BYTE fgFlashBRead(DWORD dAddr, BYTE* pbRWData);
+BYTE fgFlashBWrite(DWORD dAddr, BYTE bRWData);
+// 1 when the wLen bytes from dAddr on read as the image bank _bWBank from _wWIdx on; 0 at the
+// first difference, or when a read failed. _wWIdx stays.
+BYTE fgVerifyFlash(FlashBus& bus, DWORD dAddr, WORD wLen);
 
 }  // namespace km7

@@ -7,10 +7,9 @@ namespace km7 {
 BYTE fgFlashRead(DWORD dAddr, BYTE* pbData, WORD wLen) {
     SetHighAddress(dAddr);
     for (WORD wCnt = 0; wCnt < wLen; ++wCnt) {
-        if (!fgFlashBRead(dAddr + wCnt)) {
+        if (!fgFlashBRead(dAddr + wCnt, &pbData[wCnt])) {
             return 0;
         }
-        pbData[wCnt] = _bRWData;
     }
     return 1;
 }

@@ -1,6 +1,6 @@
 #include "flash/chip_commands.hpp"
+#include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
-#include "flash/flash_access.hpp"
 
 namespace km7 {
 
@@ -11,16 +11,8 @@ namespace {
 constexpr BYTE kContinuationId = 0x7F;
 
 // Manufacturer ID at wAddr, device ID at wAddr + 1 (ID mode).
-BYTE fgReadIds(WORD wAddr, BYTE* pbManuId, BYTE* pbDevId) {
-    if (!fgFlashBRead(wAddr)) {
-        return 0;
-    }
-    *pbManuId = _bRWData;
-    if (!fgFlashBRead(wAddr + 1)) {
-        return 0;
-    }
-    *pbDevId = _bRWData;
-    return 1;
+BYTE fgReadIds(FlashBus& bus, WORD wAddr, BYTE* pbManuId, BYTE* pbDevId) {
+    return bus.fgReadByte(wAddr, pbManuId) && bus.fgReadByte(wAddr + 1, pbDevId) ? 1 : 0;
 }
 
 BYTE bMatchingRow(BYTE bManuId, BYTE bDevId) {
@@ -32,38 +24,46 @@ BYTE bMatchingRow(BYTE bManuId, BYTE bDevId) {
     return kUnknownChipRow;
 }
 
+// The row's IDs confirmed by 0x7F at 4, 8 and 12, each read after its own ID command; the
+// end row at the first other byte.
+BYTE fgConfirmRow(FlashBus& bus, ChipState& chip) {
+    static constexpr WORD pwConfirmAddr[3] = {4, 8, 12};
+    for (WORD wAddr : pwConfirmAddr) {
+        BYTE bData = 0;
+        if (!fgFlashCmd(bus, FLASH_CMD_ID) || !bus.fgReadByte(wAddr, &bData)) {
+            return 0;
+        }
+        if (bData != kContinuationId) {
+            chip._bFlashId = kUnknownChipRow;
+            break;
+        }
+    }
+    return 1;
+}
+
 }  // namespace
 
-BYTE fgIdentifyFlash() {
+BYTE fgIdentifyFlash(FlashBus& bus, ChipState& chip) {
     // Reads reach the lowest 128 KB: the features register still holds 0 from flash-mode entry.
     BYTE bManuId = 0;
     BYTE bDevId = 0;
-    if (!fgFlashCmd(FLASH_CMD_ID) || !fgReadIds(0, &bManuId, &bDevId)) {
+    if (!fgFlashCmd(bus, FLASH_CMD_ID) || !fgReadIds(bus, 0, &bManuId, &bDevId)) {
         return 0;
     }
     if (bManuId == kContinuationId && bDevId == kContinuationId &&
-        !fgReadIds(0x100, &bManuId, &bDevId)) {
+        !fgReadIds(bus, 0x100, &bManuId, &bDevId)) {
         return 0;
     }
-    _bFlashId = bMatchingRow(bManuId, bDevId);
-    if (_rChipTraits[_bFlashId].fgConfirmIds) {
-        static constexpr WORD pwConfirmAddr[3] = {4, 8, 12};
-        for (WORD wAddr : pwConfirmAddr) {
-            if (!fgFlashCmd(FLASH_CMD_ID) || !fgFlashBRead(wAddr)) {
-                return 0;
-            }
-            if (_bRWData != kContinuationId) {
-                _bFlashId = kUnknownChipRow;
-                break;
-            }
-        }
+    chip._bFlashId = bMatchingRow(bManuId, bDevId);
+    if (chip.Row().traits.fgConfirmIds && !fgConfirmRow(bus, chip)) {
+        return 0;
     }
-    _eWrtMd = _rManuInfo[_bFlashId].eWrt;
-    if (_eWrtMd == WRT_ATMEL) {
-        _wWRITE_SEC_SIZE = static_cast<WORD>(_rManuInfo[_bFlashId].dSecSize);
+    chip._eWrtMd = chip.Row().eWrt;
+    if (chip._eWrtMd == WRT_ATMEL) {
+        chip._wWRITE_SEC_SIZE = static_cast<WORD>(chip.Row().dSecSize);
     }
     // Back to read mode before anything reads data.
-    return fgFlashCmd(FLASH_CMD_READ);
+    return fgFlashCmd(bus, FLASH_CMD_READ);
 }
 
 }  // namespace km7

@@ -3,7 +3,7 @@
 // chips of the table for that operation, doubled; the byte-program bound is far above its
 // maximum, to cover the port cycles of the polls as well. A healthy chip always ends within
 // its maximum, and one that has not ended by then will not end on a second try either: the
-// wait sets _fgChipStuck, and the write command ends the update with the operation's error at
+// wait marks the chip stuck, and the write command ends the update with the operation's error at
 // once instead of spending eleven attempts and ten restarts on it while the drive sits in
 // flash mode.
 #pragma once
@@ -22,8 +22,5 @@ inline constexpr std::uint64_t kChipEraseLimitMicros = 240'000'000;
 // 300 us at most for the 29F/29LV parts (SST39 parts 20 us); the bound also covers the port
 // cycles of the polls themselves.
 inline constexpr std::uint64_t kProgramToggleLimitMicros = 20'000;
-
-// 1 once a toggle wait ran past its operation's bound.
-extern BYTE _fgChipStuck;
 
 }  // namespace km7

@@ -1,15 +1,13 @@
 #include "flash/program_unit.hpp"
 
-#include "drive/discovery.hpp"
-#include "drive/taskfile.hpp"
 #include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
+#include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/flash_access.hpp"
 #include "image/banks.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
-#include "platform/ports.hpp"
 
 namespace km7 {
 
@@ -19,58 +17,50 @@ constexpr BYTE kUnitRetries = 10;  // repetitions per call: eleven attempts in a
 constexpr WORD kPageSettleDelayMs = 5;
 
 // Drive select, A19-A17 of the unit, and a fresh sum: the start of every attempt.
-void StartAttempt(DWORD dAddr1) {
-    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
-    SetHighAddress(dAddr1);
-    _wSecSum = 0;
+void StartAttempt(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
+    bus.SelectBlock(dAddr1);
+    chip._wSecSum = 0;
 }
 
-// Polls until bit 6 stops toggling; 0 when it still toggles after the bound, which marks the
-// chip as one that will not finish.
-BYTE fgProgramToggleWait(BYTE bCur, BYTE bA16) {
-    const std::uint64_t qwStart = NowMicros();
-    for (;;) {
-        const BYTE bPrev = bCur;
-        bCur = bPollStep(bA16);
-        if (((bPrev ^ bCur) & 0x40) == 0) {
-            return 1;
-        }
-        if (NowMicros() - qwStart > kProgramToggleLimitMicros) {
-            _fgChipStuck = 1;
-            return 0;
-        }
+// One byte programmed: its command, the program cycle, and the polls until bit 6 stops
+// toggling; then the byte the chip holds. 0 when the command failed or the chip did not finish
+// within the bound, which marks it stuck.
+BYTE fgProgramByte(FlashBus& bus, ChipState& chip, DWORD dAddr, BYTE b, BYTE* pbRWData) {
+    if (!fgFlashCmd(bus, FLASH_CMD_PROGRAM)) {
+        return 0;
     }
+    const eByteQuirk eQuirk = chip.Row().traits.eQuirk;
+    BYTE bCur = bus.bProgramByte(dAddr, b, eQuirk == BYTE_STATUS_READ ? 1 : 0);
+    if (eQuirk == BYTE_EXTRA_POLL) {
+        bCur = bus.bPollByte(dAddr);
+    }
+    const BYTE fgDone = fgToggleStops(&chip._fgChipStuck, bCur, NowMicros(),
+                                      kProgramToggleLimitMicros, [&bus, dAddr](BYTE* pbData) {
+                                          *pbData = bus.bPollByte(dAddr);
+                                          return BYTE{1};
+                                      });
+    if (!fgDone) {
+        return 0;
+    }
+    *pbRWData = bus.bHeldByte();
+    return 1;
 }
 
 // One program command per byte; 0xFF bytes are already erased and cost nothing.
-BYTE fgProgramBytes(DWORD dAddr1) {
-    const eByteQuirk eQuirk = _rChipTraits[_bFlashId].eQuirk;
+BYTE fgProgramBytes(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
     const BYTE* pbBank = _ppbWBuf[_bWBank];
     BYTE bRtyCnt = 0;
     WORD wBufIdx = _wWIdx;
     DWORD dAddr = dAddr1;
-    StartAttempt(dAddr1);
-    for (WORD wCnt = 0; wCnt < _wWRITE_SEC_SIZE;) {
+    StartAttempt(bus, chip, dAddr1);
+    for (WORD wCnt = 0; wCnt < chip._wWRITE_SEC_SIZE;) {
         const BYTE b = pbBank[wBufIdx];
         if (b != 0xFF) {
-            if (!fgFlashCmd(FLASH_CMD_PROGRAM)) {
+            BYTE bRWData = 0;
+            if (!fgProgramByte(bus, chip, dAddr, b, &bRWData)) {
                 return 0;
             }
-            const BYTE bA16 = bA16Of(dAddr);
-            // No status wait: the program step must follow the address at once.
-            AddressStep(dAddr);
-            if (eQuirk == BYTE_STATUS_READ) {
-                inportb(_wPort + REG_STATUS);
-            }
-            BYTE bCur = bProgramStep(b, bA16);
-            if (eQuirk == BYTE_EXTRA_POLL) {
-                bCur = bPollStep(bA16);
-            }
-            if (!fgProgramToggleWait(bCur, bA16)) {
-                return 0;
-            }
-            _bRWData = inportb(_wPort + REG_SECTOR_NUMBER);
-            if (_bRWData != b) {
+            if (bRWData != b) {
                 if (bRtyCnt == kUnitRetries) {
                     return 0;
                 }
@@ -78,7 +68,7 @@ BYTE fgProgramBytes(DWORD dAddr1) {
                 continue;  // the same byte again
             }
         }
-        _wSecSum += b;
+        chip._wSecSum += b;
         ++wBufIdx;
         ++wCnt;
         ++dAddr;
@@ -88,46 +78,44 @@ BYTE fgProgramBytes(DWORD dAddr1) {
 }
 
 // Loads one page after a program command; the chip erases and programs it as a whole.
-BYTE fgLoadPage(DWORD dAddr1) {
-    if (!fgFlashCmd(FLASH_CMD_PROGRAM)) {
+BYTE fgLoadPage(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
+    if (!fgFlashCmd(bus, FLASH_CMD_PROGRAM)) {
         return 0;
     }
     const BYTE* pbImage = _ppbWBuf[_bWBank] + _wWIdx;
-    for (WORD wCnt = 0; wCnt < _wWRITE_SEC_SIZE; ++wCnt) {
-        _bRWData = pbImage[wCnt];
-        if (!fgFlashBWrite(dAddr1 + wCnt)) {
+    for (WORD wCnt = 0; wCnt < chip._wWRITE_SEC_SIZE; ++wCnt) {
+        if (!bus.fgWriteByte(dAddr1 + wCnt, pbImage[wCnt])) {
             return 0;
         }
-        _wSecSum += _bRWData;
+        chip._wSecSum += pbImage[wCnt];
     }
     return 1;
 }
 
-BYTE fgWritePage(DWORD dAddr1) {
-    const BYTE bA16 = bA16Of(dAddr1);
-    const DWORD dLast = dAddr1 + _wWRITE_SEC_SIZE - 1;
-    const BYTE bLastImage = _ppbWBuf[_bWBank][_wWIdx + _wWRITE_SEC_SIZE - 1];
+BYTE fgWritePage(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
+    const WORD wUnit = chip._wWRITE_SEC_SIZE;
+    const DWORD dLast = dAddr1 + wUnit - 1;
+    const BYTE bLastImage = _ppbWBuf[_bWBank][_wWIdx + wUnit - 1];
     BYTE bRtyCnt = 0;
     for (;;) {
-        StartAttempt(dAddr1);
-        if (!fgLoadPage(dAddr1)) {
+        StartAttempt(bus, chip, dAddr1);
+        if (!fgLoadPage(bus, chip, dAddr1)) {
             return 0;
         }
         // The page has settled once its last byte reads the same twice and equals the image.
-        AddressStep(dLast);
-        if (!fgWaitFlash(STS_FLASH_READY)) {
+        BYTE bTmp1 = 0;
+        if (!bus.fgReadByte(dLast, &bTmp1)) {
             return 0;
         }
-        BYTE bTmp1 = bReadStep(bA16);
         delay(kPageSettleDelayMs);
         BYTE fgSettled = 0;
         for (WORD wCnt = 0; wCnt < kPageSettlePolls && !fgSettled; ++wCnt) {
-            const BYTE bTmp2 = bReadStep(bA16);
-            fgSettled = bTmp2 == bTmp1 && inportb(_wPort + REG_SECTOR_NUMBER) == bLastImage;
+            const BYTE bTmp2 = bus.bReadAgain(dLast);
+            fgSettled = bTmp2 == bTmp1 && bus.bHeldByte() == bLastImage;
             bTmp1 = bTmp2;
         }
-        if (fgSettled && fgVerifyFlash(dAddr1, _wWRITE_SEC_SIZE)) {
-            _wWIdx = static_cast<WORD>(_wWIdx + _wWRITE_SEC_SIZE);
+        if (fgSettled && fgVerifyFlash(bus, dAddr1, wUnit)) {
+            _wWIdx = static_cast<WORD>(_wWIdx + wUnit);
             return 1;
         }
         if (bRtyCnt == kUnitRetries) {
@@ -142,16 +130,16 @@ BYTE fgWritePage(DWORD dAddr1) {
 
 }  // namespace
 
-BYTE fgSProgramFlash(DWORD dAddr) {
+BYTE fgSProgramFlash(FlashBus& bus, ChipState& chip, DWORD dAddr) {
     // A unit of 0 bytes (no chip identified) or one outside the loaded bank is refused.
-    if (!fgRangeInBank(_wWRITE_SEC_SIZE)) {
+    if (!fgRangeInBank(chip._wWRITE_SEC_SIZE)) {
         return 0;
     }
-    if (_eWrtMd == WRT_JEDEC) {
-        return fgProgramBytes(dAddr);
+    if (chip._eWrtMd == WRT_JEDEC) {
+        return fgProgramBytes(bus, chip, dAddr);
     }
-    if (_eWrtMd == WRT_ATMEL) {
-        return fgWritePage(dAddr);
+    if (chip._eWrtMd == WRT_ATMEL) {
+        return fgWritePage(bus, chip, dAddr);
     }
     return 0;
 }

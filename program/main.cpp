@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "commands/read_cmd.hpp"
 #include "commands/write_cmd.hpp"
 #include "driver/command_line.hpp"
@@ -10,22 +12,35 @@
 
 namespace km7 {
 
-int main(int iArgc, char** ppcArgv) {
+void EndIfRefused(const CommandRequest& request) {
+    if (request.eKind == REQ_REFUSED) {
+        std::fprintf(stderr, "km7: %s. Nothing was done.\n", request.refusal.c_str());
+        ProgramExit(kRefusedLineStatus);
+    }
+}
+
+void RunRequest(const CommandRequest& request) {
+    EndIfRefused(request);
     clrscr();
     ShowBox();
     ShowWait();
 
-    if (!fgChkUsage(iArgc, ppcArgv)) {
+    if (request.eKind == REQ_USAGE) {
         ShowUsage();
         gotoxy(1, 13);
         setcursortype(CursorShape::kNormal);
         ProgramExit(1);
     }
 
+    TakeRequest(request);
+    // Said after the screen: a position that was not a plain 1 to 4 still runs as it was read.
+    if (!request.positionHint.empty()) {
+        AddExitNotice("km7: " + request.positionHint + "\n");
+    }
     InitVar();
-    printxy1(26, 8, _ppcFName[0]);
+    printxy1(26, 8, _pcFName);
 
-    if (_fgReadCmd) {
+    if (request.eKind == REQ_READ) {
         ReadCmd();
     } else {
         WriteCmd();
@@ -37,5 +52,7 @@ int main(int iArgc, char** ppcArgv) {
     setcursortype(CursorShape::kNormal);
     ProgramExit(0);
 }
+
+int main(int iArgc, char** ppcArgv) { RunRequest(ParseCommandLine(iArgc, ppcArgv)); }
 
 }  // namespace km7

@@ -1,10 +1,18 @@
 // The program's entry. Never returns: it ends the process with 0 after an update, 1 after the
-// usage text, 240-255 after a fatal error.
+// usage text, 2 after a refused command line, 240-255 after a fatal error.
 #pragma once
+
+#include "driver/command_line.hpp"
 
 namespace km7 {
 
+// The command line read once, then run.
 [[noreturn]] int main(int iArgc, char** ppcArgv);
+// One run of a command line read before: the screen, the command, the exit.
+[[noreturn]] void RunRequest(const CommandRequest& request);
+// A refused command line ends here, with its reason on standard error and status 2, before
+// the screen and any port; any other request returns.
+void EndIfRefused(const CommandRequest& request);
 
 // Every program-wide variable of every folder back to its start value, the console cleared
 // and no heap fault armed: the state of a fresh process, for runs of main in-process. The

@@ -1,7 +1,5 @@
 #include "drive/atapi.hpp"
-#include "driver/command_line.hpp"
 #include "driver/globals.hpp"
-#include "flash/chip_table.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
@@ -12,10 +10,8 @@ namespace km7 {
 void ResetProgramState() {
     ResetConsole();
     ResetDriverState();
-    ResetSaveOption();
     ResetDriveState();
     ResetImageState();
-    ResetFlashState();
     HeapClearFailure();
 }
 

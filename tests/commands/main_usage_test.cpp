@@ -1,4 +1,5 @@
-// The program's entry on a refused command line: the usage text, status 1, no port touched.
+// The program's entry on a refused command line: the usage text, status 1, no port touched; or,
+// for the program's own options named wrongly, status 2 and the reason, with nothing drawn.
 #include <string>
 #include <vector>
 
@@ -13,22 +14,28 @@ namespace {
 
 using MainUsageTest = UpdateTest;
 
+// km7::main on "km7 ARGS...", every port cycle recorded.
+std::optional<int> RunMain(const std::vector<std::string>& args, RecordingBus& bus) {
+    PortBus* previous = InstallPortBus(&bus);
+    std::vector<std::string> storage{"km7"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) {
+        argv.push_back(arg.data());
+    }
+    std::optional<int> status =
+        RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
+    InstallPortBus(previous);
+    return status;
+}
+
 TEST_F(MainUsageTest, RefusedCommandLinesShowUsageAndTouchNoPort) {
     const std::vector<std::vector<std::string>> forms = {
         {}, {"fw", "1", "b", "x"}, {"/?"}, {"/?", "3"}};
     for (const auto& form : forms) {
         SetUp();
         RecordingBus bus;
-        PortBus* previous = InstallPortBus(&bus);
-        std::vector<std::string> storage{"km7"};
-        storage.insert(storage.end(), form.begin(), form.end());
-        std::vector<char*> argv;
-        for (std::string& arg : storage) {
-            argv.push_back(arg.data());
-        }
-        std::optional<int> status =
-            RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
-        InstallPortBus(previous);
+        std::optional<int> status = RunMain(form, bus);
 
         EXPECT_EQ(status, std::optional<int>(1)) << form.size();
         EXPECT_TRUE(bus.Events().empty());
@@ -39,6 +46,37 @@ TEST_F(MainUsageTest, RefusedCommandLinesShowUsageAndTouchNoPort) {
         EXPECT_EQ(Screen().cursorX, 1);
         EXPECT_EQ(Screen().cursorY, 13);
         EXPECT_EQ(Screen().shape, CursorShape::kNormal);
+    }
+}
+
+TEST_F(MainUsageTest, MisusedOwnOptionsEndWithTwoAndTheReasonBeforeTheScreen) {
+    struct Refused {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Refused refused[] = {
+        {{"--backup", "-old", "fw"},
+         "km7: --backup -old: the name to save the chip to begins with \"-\"; give it right after "
+         "--backup, such as --backup OLD. Nothing was done.\n"},
+        {{"--backup", "old", "--log", "fw"},
+         "km7: --log: an image's FILENAME does not begin with \"--\"; the program's own options "
+         "are --backup NAME and --read NAME, in front of it. Nothing was done.\n"},
+        {{"--read", "old", "fw"},
+         "km7: --read old fw: only a position 1 to 4 may follow --read NAME. Nothing was done.\n"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        SetUp();
+        RecordingBus bus;
+        ::testing::internal::CaptureStderr();
+        const std::optional<int> status = RunMain(c.args, bus);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(status, std::optional<int>(2));
+        EXPECT_TRUE(bus.Events().empty());
+        // Not even the frame was drawn.
+        for (int row = 1; row <= 25; ++row) {
+            EXPECT_EQ(Screen().RowText(row), std::string(80, ' ')) << "row " << row;
+        }
     }
 }
 

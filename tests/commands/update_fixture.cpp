@@ -1,6 +1,7 @@
 #include "tests/commands/update_fixture.hpp"
 
 #include <cstdlib>
+#include <map>
 
 #include "drive/atapi.hpp"
 #include "drive/guard_word.hpp"
@@ -20,16 +21,42 @@ const char kDownloading[] = "  ...Now, Downloading...  ";
 }  // namespace
 
 std::vector<int> ExpectedPercentages(int windows) {
+    // Runs of values, each from..to in steps of one, worked out by hand from 128-byte units of
+    // a 64 KB window: "03" at the start of every window, then the window's own run of 13.
+    struct Run {
+        int from;
+        int to;
+    };
+    static const std::map<int, std::vector<Run>> kShown = {
+        {1, {{3, 15}}},
+        {2, {{3, 15}, {3, 3}, {15, 27}}},
+        {4, {{3, 15}, {3, 3}, {15, 27}, {3, 3}, {27, 39}, {3, 3}, {39, 51}}},
+        {8,
+         {{3, 15},
+          {3, 3},
+          {15, 27},
+          {3, 3},
+          {27, 39},
+          {3, 3},
+          {39, 51},
+          {3, 3},
+          {51, 63},
+          {3, 3},
+          {63, 75},
+          {3, 3},
+          {75, 87},
+          {3, 3},
+          {87, 99}}},
+    };
+    const auto shown = kShown.find(windows);
+    if (shown == kShown.end()) {
+        ADD_FAILURE() << "no percentages worked out for " << windows << " windows";
+        return {};
+    }
     std::vector<int> expected;
-    for (int window = 0; window < windows; ++window) {
-        if (window > 0) {
-            expected.push_back(3);
-        }
-        for (int share = 0; share <= 12; ++share) {
-            int value = 12 * window + share + 3;
-            if (expected.empty() || expected.back() != value) {
-                expected.push_back(value);
-            }
+    for (const Run& run : shown->second) {
+        for (int value = run.from; value <= run.to; ++value) {
+            expected.push_back(value);
         }
     }
     return expected;

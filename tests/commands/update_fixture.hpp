@@ -30,9 +30,9 @@ struct UpdateRun {
 // The line under the panel while the flash is read back.
 inline constexpr char kVerifyingLine[] = "  ....Now, Verifying....  ";
 
-// The percentage an uninterrupted pass over `windows` windows shows, each value once: 03 at
-// the start of every window, then 12 points for each finished window and an eighth of the
-// current window's share, plus 3.
+// The percentages an uninterrupted pass over an image of 1, 2, 4 or 8 windows shows, each
+// value once, in order: 03-15 for the first window, then 03 and 15-27 for the second, and so
+// on up to 87-99 for the eighth.
 std::vector<int> ExpectedPercentages(int windows);
 
 // The checksum line of row 19 for this sum, as the closing format gives it.

@@ -1,5 +1,6 @@
 // The command line "km7 [--backup NAME] <FILENAME> [IDE port] [B]" and
-// "km7 --read NAME [IDE port]": what each form leaves in the globals and on the screen.
+// "km7 --read NAME [IDE port]": the request each form gives, drawn nothing, and what taking the
+// request leaves in the globals and on the screen.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,83 +12,162 @@
 namespace km7::test {
 namespace {
 
-struct Case {
-    std::vector<std::string> args;  // after the program name
-    BYTE accepted;
-    BYTE hexFile;
-    BYTE force;
-    WORD port;             // checked when forced
-    BYTE select;           // checked when forced
-    const char* fileName;  // checked when accepted
-    const char* row9;      // the DRIVE on PORT cell: 16 characters from column 26
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
+void PrintArgs(const std::vector<std::string>& args, std::ostream* os) {
     *os << "km7";
-    for (const std::string& arg : c.args) {
+    for (const std::string& arg : args) {
         *os << " " << arg;
     }
 }
 
-// fgChkUsage on "km7 ARGS...".
-BYTE ChkUsage(std::vector<std::string> args) {
+// ParseCommandLine on "km7 ARGS...".
+CommandRequest Parse(std::vector<std::string> args) {
     args.insert(args.begin(), "km7");
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(arg.c_str());
     }
-    return fgChkUsage(static_cast<int>(argv.size()), argv.data());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+// Every row of the screen, to show that reading the command line drew nothing.
+std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 25; ++row) {
+        rows.push_back(Screen().RowText(row));
+    }
+    return rows;
 }
 
 constexpr const char* kNothing = "                ";  // the table's blanks, untouched
 
+struct Case {
+    std::vector<std::string> args;  // after the program name
+    eRequest kind;
+    BYTE hexFile;          // checked when accepted
+    BYTE force;            // checked when accepted
+    WORD port;             // checked when forced
+    BYTE select;           // checked when forced
+    const char* fileName;  // checked when accepted
+    const char* row9;      // the DRIVE on PORT cell after the request is taken: 16 characters
+    const char* hint;      // how the position was read; "" when it was a plain 1 to 4 or none
+};
+
+void PrintTo(const Case& c, std::ostream* os) { PrintArgs(c.args, os); }
+
 const Case kCases[] = {
-    {{}, 0, 1, 0, 0, 0, nullptr, kNothing},
-    {{"fw", "1", "b", "extra"}, 0, 1, 0, 0, 0, nullptr, kNothing},
-    {{"fw"}, 1, 1, 0, 0, 0, "FW.HEX", kNothing},
-    {{"fw", "b"}, 1, 0, 0, 0, 0, "FW.KBN", kNothing},
-    {{"Fw", "2", "B"}, 1, 0, 1, 0x1F0, 0xB0, "FW.KBN", "PRIMARY SLAVE   "},
-    {{"fw", "B", "2"}, 1, 0, 0, 0, 0, "FW.KBN", kNothing},
-    {{"fw", "2", "x"}, 1, 1, 1, 0x1F0, 0xB0, "FW.HEX", "PRIMARY SLAVE   "},
-    {{"fw", "1"}, 1, 1, 1, 0x1F0, 0xA0, "FW.HEX", "PRIMARY MASTER  "},
-    {{"fw", "3"}, 1, 1, 1, 0x170, 0xA0, "FW.HEX", "SECONDARY MASTER"},
-    {{"fw", "4"}, 1, 1, 1, 0x170, 0xB0, "FW.HEX", "SECONDARY SLAVE "},
-    {{"fw", " +4"}, 1, 1, 1, 0x170, 0xB0, "FW.HEX", "SECONDARY SLAVE "},
-    {{"fw", "0"}, 1, 1, 0, 0, 0, "FW.HEX", kNothing},
-    {{"fw", "5"}, 1, 1, 0, 0, 0, "FW.HEX", kNothing},
-    {{"fw", "12"}, 1, 1, 0, 0, 0, "FW.HEX", kNothing},
-    {{"fw", "x"}, 1, 1, 0, 0, 0, "FW.HEX", kNothing},
-    {{"fw", "257"}, 1, 1, 1, 0x1F0, 0xA0, "FW.HEX", "PRIMARY MASTER  "},
-    {{"fw", "-255"}, 1, 1, 1, 0x1F0, 0xA0, "FW.HEX", "PRIMARY MASTER  "},
-    {{"fw", "99999999999999999999"}, 1, 1, 0, 0, 0, "FW.HEX", kNothing},
-    {{"fw.hex"}, 1, 1, 0, 0, 0, "FW.HEX.HEX", kNothing},
-    {{"dir/new_fw-2"}, 1, 1, 0, 0, 0, "DIR/NEW_FW-2.HEX", kNothing},
-    {{"/?"}, 0, 1, 0, 0, 0, nullptr, kNothing},
-    {{"/?", "2"}, 0, 1, 1, 0x1F0, 0xB0, nullptr, "PRIMARY SLAVE   "},
-    {{"/?", "b"}, 0, 0, 0, 0, 0, nullptr, kNothing},
+    {{}, REQ_USAGE, 1, 0, 0, 0, nullptr, kNothing, ""},
+    {{"fw", "1", "b", "extra"}, REQ_USAGE, 1, 0, 0, 0, nullptr, kNothing, ""},
+    {{"fw"}, REQ_WRITE, 1, 0, 0, 0, "FW.HEX", kNothing, ""},
+    {{"fw", "b"}, REQ_WRITE, 0, 0, 0, 0, "FW.KBN", kNothing, ""},
+    {{"Fw", "2", "B"}, REQ_WRITE, 0, 1, 0x1F0, 0xB0, "FW.KBN", "PRIMARY SLAVE   ", ""},
+    {{"fw", "B", "2"}, REQ_WRITE, 0, 0, 0, 0, "FW.KBN", kNothing, ""},
+    {{"fw", "2", "x"}, REQ_WRITE, 1, 1, 0x1F0, 0xB0, "FW.HEX", "PRIMARY SLAVE   ", ""},
+    {{"fw", "1"}, REQ_WRITE, 1, 1, 0x1F0, 0xA0, "FW.HEX", "PRIMARY MASTER  ", ""},
+    {{"fw", "3"}, REQ_WRITE, 1, 1, 0x170, 0xA0, "FW.HEX", "SECONDARY MASTER", ""},
+    {{"fw", "4"}, REQ_WRITE, 1, 1, 0x170, 0xB0, "FW.HEX", "SECONDARY SLAVE ", ""},
+    {{"fw", " +4"}, REQ_WRITE, 1, 1, 0x170, 0xB0, "FW.HEX", "SECONDARY SLAVE ", " +4 is read as 4"},
+    {{"fw", "3x"}, REQ_WRITE, 1, 1, 0x170, 0xA0, "FW.HEX", "SECONDARY MASTER", "3x is read as 3"},
+    {{"fw", "01"}, REQ_WRITE, 1, 1, 0x1F0, 0xA0, "FW.HEX", "PRIMARY MASTER  ", "01 is read as 1"},
+    {{"fw", "0"},
+     REQ_WRITE,
+     1,
+     0,
+     0,
+     0,
+     "FW.HEX",
+     kNothing,
+     "0 is not 1 to 4: all four positions are searched"},
+    {{"fw", "5"},
+     REQ_WRITE,
+     1,
+     0,
+     0,
+     0,
+     "FW.HEX",
+     kNothing,
+     "5 is not 1 to 4: all four positions are searched"},
+    {{"fw", "12"},
+     REQ_WRITE,
+     1,
+     0,
+     0,
+     0,
+     "FW.HEX",
+     kNothing,
+     "12 is not 1 to 4: all four positions are searched"},
+    {{"fw", "x"},
+     REQ_WRITE,
+     1,
+     0,
+     0,
+     0,
+     "FW.HEX",
+     kNothing,
+     "x is not 1 to 4: all four positions are searched"},
+    {{"fw", "l", "b"},
+     REQ_WRITE,
+     0,
+     0,
+     0,
+     0,
+     "FW.KBN",
+     kNothing,
+     "l is not 1 to 4: all four positions are searched"},
+    {{"fw", "257"}, REQ_WRITE, 1, 1, 0x1F0, 0xA0, "FW.HEX", "PRIMARY MASTER  ", "257 is read as 1"},
+    {{"fw", "-255"},
+     REQ_WRITE,
+     1,
+     1,
+     0x1F0,
+     0xA0,
+     "FW.HEX",
+     "PRIMARY MASTER  ",
+     "-255 is read as 1"},
+    // 10^20 - 1 has 255 in its low 8 bits.
+    {{"fw", "99999999999999999999"},
+     REQ_WRITE,
+     1,
+     0,
+     0,
+     0,
+     "FW.HEX",
+     kNothing,
+     "99999999999999999999 is not 1 to 4: all four positions are searched"},
+    {{"fw.hex"}, REQ_WRITE, 1, 0, 0, 0, "FW.HEX.HEX", kNothing, ""},
+    {{"dir/new_fw-2"}, REQ_WRITE, 1, 0, 0, 0, "DIR/NEW_FW-2.HEX", kNothing, ""},
+    {{"-x"}, REQ_WRITE, 1, 0, 0, 0, "-X.HEX", kNothing, ""},
+    {{"/?"}, REQ_USAGE, 1, 0, 0, 0, nullptr, kNothing, ""},
+    {{"/?", "2"}, REQ_USAGE, 1, 0, 0, 0, nullptr, kNothing, ""},
+    {{"/?", "b"}, REQ_USAGE, 1, 0, 0, 0, nullptr, kNothing, ""},
 };
 
 class CommandLineTest : public DriverTest, public ::testing::WithParamInterface<Case> {};
 
-TEST_P(CommandLineTest, SetsTheGlobalsAndShowsTheForcedPosition) {
+TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     const Case& c = GetParam();
     ShowBox();
+    const std::vector<std::string> before = Rows();
 
-    EXPECT_EQ(ChkUsage(c.args), c.accepted);
+    const CommandRequest request = Parse(c.args);
+    EXPECT_EQ(Rows(), before) << "the command line was drawn while it was read";
+    ASSERT_EQ(request.eKind, c.kind);
+    if (c.kind == REQ_USAGE) {
+        return;
+    }
+    EXPECT_EQ(request.positionHint, c.hint);
+    EXPECT_EQ(request.saveName, "");
+
+    TakeRequest(request);
     EXPECT_EQ(_fgHexFile, c.hexFile);
     EXPECT_EQ(_force, c.force);
     if (c.force) {
         EXPECT_EQ(_wPort, c.port);
         EXPECT_EQ(_bMSSel, c.select);
     }
-    if (c.accepted) {
-        ASSERT_NE(_ppcFName[0], nullptr);
-        EXPECT_STREQ(_ppcFName[0], c.fileName);
-        EXPECT_EQ(_dStartAddr, 0u);
-        for (int i = 1; i < kFileNameCount; ++i) {
-            EXPECT_EQ(_ppcFName[i], nullptr);
-        }
-    }
+    ASSERT_NE(_pcFName, nullptr);
+    EXPECT_STREQ(_pcFName, c.fileName);
+    EXPECT_EQ(_pcSaveFName, nullptr);
+    EXPECT_EQ(_dStartAddr, 0u);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
     if (c.force) {
         EXPECT_TRUE(
@@ -100,41 +180,34 @@ INSTANTIATE_TEST_SUITE_P(Forms, CommandLineTest, ::testing::ValuesIn(kCases));
 // "--backup NAME" and "--read NAME" in front of the described arguments.
 struct SaveCase {
     std::vector<std::string> args;
-    BYTE accepted;
-    BYTE readCmd;          // checked when accepted
-    const char* saveName;  // checked when accepted; nullptr: no save
+    eRequest kind;
+    const char* saveName;  // checked when accepted
     const char* fileName;  // checked when accepted
     BYTE hexFile;          // checked when accepted
     const char* row9;
 };
 
-void PrintTo(const SaveCase& c, std::ostream* os) {
-    *os << "km7";
-    for (const std::string& arg : c.args) {
-        *os << " " << arg;
-    }
-}
+void PrintTo(const SaveCase& c, std::ostream* os) { PrintArgs(c.args, os); }
 
 const SaveCase kSaveCases[] = {
-    {{"--backup", "old", "fw", "b"}, 1, 0, "OLD.KBN", "FW.KBN", 0, kNothing},
-    {{"--backup", "Dir/Old", "fw", "3", "B"}, 1, 0, "DIR/OLD.KBN", "FW.KBN", 0, "SECONDARY MASTER"},
-    {{"--backup", "old", "fw"}, 1, 0, "OLD.KBN", "FW.HEX", 1, kNothing},
-    {{"--read", "old"}, 1, 1, "OLD.KBN", "OLD.KBN", 0, kNothing},
-    {{"--read", "old", "2"}, 1, 1, "OLD.KBN", "OLD.KBN", 0, "PRIMARY SLAVE   "},
-    {{"--read", "old", "x"}, 1, 1, "OLD.KBN", "OLD.KBN", 0, kNothing},
-    // Other spellings are file names, as they always were.
-    {{"--BACKUP"}, 1, 0, nullptr, "--BACKUP.HEX", 1, kNothing},
-    {{"--help", "b"}, 1, 0, nullptr, "--HELP.KBN", 0, kNothing},
-    {{"--backup"}, 0, 0, nullptr, nullptr, 0, kNothing},
-    {{"--backup", ""}, 0, 0, nullptr, nullptr, 0, kNothing},
-    {{"--backup", "old"}, 0, 0, nullptr, nullptr, 0, kNothing},
-    {{"--backup", "old", "fw", "1", "b", "x"}, 0, 0, nullptr, nullptr, 0, kNothing},
-    {{"--backup", "old", "/?"}, 0, 0, nullptr, nullptr, 0, kNothing},
-    {{"--backup", "old", "--read", "new"}, 0, 0, nullptr, nullptr, 0, kNothing},
-    {{"--read", "old", "--backup", "new", "fw"}, 0, 0, nullptr, nullptr, 0, kNothing},
-    {{"--read"}, 0, 0, nullptr, nullptr, 0, kNothing},
-    {{"--read", "/?"}, 0, 0, nullptr, nullptr, 0, kNothing},
-    {{"--read", "old", "1", "b"}, 0, 0, nullptr, nullptr, 0, kNothing},
+    {{"--backup", "old", "fw", "b"}, REQ_WRITE, "OLD.KBN", "FW.KBN", 0, kNothing},
+    {{"--backup", "Dir/Old", "fw", "3", "B"},
+     REQ_WRITE,
+     "DIR/OLD.KBN",
+     "FW.KBN",
+     0,
+     "SECONDARY MASTER"},
+    {{"--backup", "old", "fw"}, REQ_WRITE, "OLD.KBN", "FW.HEX", 1, kNothing},
+    {{"--read", "old"}, REQ_READ, "OLD.KBN", "OLD.KBN", 0, kNothing},
+    {{"--read", "old", "2"}, REQ_READ, "OLD.KBN", "OLD.KBN", 0, "PRIMARY SLAVE   "},
+    {{"--read", "old", "4"}, REQ_READ, "OLD.KBN", "OLD.KBN", 0, "SECONDARY SLAVE "},
+    {{"--backup"}, REQ_USAGE, nullptr, nullptr, 0, kNothing},
+    {{"--backup", ""}, REQ_USAGE, nullptr, nullptr, 0, kNothing},
+    {{"--backup", "old"}, REQ_USAGE, nullptr, nullptr, 0, kNothing},
+    {{"--backup", "old", "fw", "1", "b", "x"}, REQ_USAGE, nullptr, nullptr, 0, kNothing},
+    {{"--backup", "old", "/?"}, REQ_USAGE, nullptr, nullptr, 0, kNothing},
+    {{"--read"}, REQ_USAGE, nullptr, nullptr, 0, kNothing},
+    {{"--read", "/?"}, REQ_USAGE, nullptr, nullptr, 0, kNothing},
 };
 
 class SaveOptionTest : public DriverTest, public ::testing::WithParamInterface<SaveCase> {};
@@ -143,24 +216,83 @@ TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
     const SaveCase& c = GetParam();
     ShowBox();
 
-    EXPECT_EQ(ChkUsage(c.args), c.accepted);
-    if (c.accepted) {
-        EXPECT_EQ(_fgReadCmd, c.readCmd);
-        if (c.saveName == nullptr) {
-            EXPECT_EQ(_pcSaveFName, nullptr);
-        } else {
-            ASSERT_NE(_pcSaveFName, nullptr);
-            EXPECT_STREQ(_pcSaveFName, c.saveName);
-        }
-        ASSERT_NE(_ppcFName[0], nullptr);
-        EXPECT_STREQ(_ppcFName[0], c.fileName);
-        EXPECT_EQ(_fgHexFile, c.hexFile);
-        EXPECT_EQ(_dStartAddr, 0u);
+    const CommandRequest request = Parse(c.args);
+    ASSERT_EQ(request.eKind, c.kind);
+    if (c.kind == REQ_USAGE) {
+        return;
     }
+    EXPECT_EQ(request.positionHint, "");
+    TakeRequest(request);
+    ASSERT_NE(_pcSaveFName, nullptr);
+    EXPECT_STREQ(_pcSaveFName, c.saveName);
+    ASSERT_NE(_pcFName, nullptr);
+    EXPECT_STREQ(_pcFName, c.fileName);
+    EXPECT_EQ(_fgHexFile, c.hexFile);
+    EXPECT_EQ(_dStartAddr, 0u);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SaveOptionTest, ::testing::ValuesIn(kSaveCases));
+
+// The program's own options named wrongly: refused, the reason naming the arguments.
+struct RefusedCase {
+    std::vector<std::string> args;
+    const char* why;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { PrintArgs(c.args, os); }
+
+constexpr const char* kOwnOptions =
+    ": an image's FILENAME does not begin with \"--\"; the program's own options are "
+    "--backup NAME and --read NAME, in front of it";
+
+const RefusedCase kRefusedCases[] = {
+    // A save option's name that looks like an option.
+    {{"--backup", "--log", "x.log", "fw"},
+     "--backup --log: the name to save the chip to begins with \"-\"; give it right after "
+     "--backup, such as --backup OLD"},
+    {{"--backup", "-x", "fw"},
+     "--backup -x: the name to save the chip to begins with \"-\"; give it right after "
+     "--backup, such as --backup OLD"},
+    {{"--read", "-"},
+     "--read -: the name to save the chip to begins with \"-\"; give it right after --read, "
+     "such as --read OLD"},
+    // A file name that begins with "--", with a save option in front or without.
+    {{"--backup", "old", "--log", "x.log", "fw"}, "--log"},
+    {{"--backup", "old", "--read", "new"}, "--read"},
+    {{"--BACKUP"}, "--BACKUP"},
+    {{"--help", "b"}, "--help"},
+    {{"--", "fw"}, "--"},
+    // After "--read NAME" only a position 1 to 4.
+    {{"--read", "old", "fw"}, "--read old fw: only a position 1 to 4 may follow --read NAME"},
+    {{"--read", "old", "x"}, "--read old x: only a position 1 to 4 may follow --read NAME"},
+    {{"--read", "old", "5"}, "--read old 5: only a position 1 to 4 may follow --read NAME"},
+    {{"--read", "old", "3x"}, "--read old 3x: only a position 1 to 4 may follow --read NAME"},
+    {{"--read", "old", "1", "b"}, "--read old 1 b: only a position 1 to 4 may follow --read NAME"},
+    {{"--read", "old", "--chip", "13"},
+     "--read old --chip 13: only a position 1 to 4 may follow --read NAME"},
+    {{"--read", "old", "--backup", "new", "fw"},
+     "--read old --backup new fw: only a position 1 to 4 may follow --read NAME"},
+};
+
+class RefusedLineTest : public DriverTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedLineTest, IsRefusedWithItsReasonAndDrawsNothing) {
+    const RefusedCase& c = GetParam();
+    ShowBox();
+    const std::vector<std::string> before = Rows();
+
+    const CommandRequest request = Parse(c.args);
+    EXPECT_EQ(Rows(), before);
+    ASSERT_EQ(request.eKind, REQ_REFUSED);
+    // A file name's refusal is the same for every name: the table gives the name alone.
+    const std::string why = std::string(c.why).find(':') == std::string::npos
+                                ? std::string(c.why) + kOwnOptions
+                                : std::string(c.why);
+    EXPECT_EQ(request.refusal, why);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RefusedLineTest, ::testing::ValuesIn(kRefusedCases));
 
 using UsageTest = DriverTest;
 

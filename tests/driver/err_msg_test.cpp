@@ -9,27 +9,34 @@
 namespace km7::test {
 namespace {
 
-// The message table, typed from the description.
-const char* const kMessages[16] = {
-    "fail to initial IDE port, please reboot PC!",
-    "fail to initial IDE port, check the IDE port!",
-    "fail to open output file!",
-    "fail to open input file!",
-    "fail to write output file!",
-    "fail to read input file!",
-    "input file format mismatched!",
-    "fail to read flash!",
-    "fail to write flash!",
-    "fail to erase flash!",
-    "verify flash failed!",
-    "fail to allocate memory!",
-    "fail to identify the flash type!",
-    "flash size is smaller then the selected address!",
-    "unsuitable model",
-    "unsuitable F/W model",
+// The error table, typed by hand: each message with its index and the exit status that
+// names it.
+struct ErrorRow {
+    int index;
+    const char* message;
+    int status;
 };
 
-class ErrMsgTest : public DriverTest, public ::testing::WithParamInterface<int> {
+const ErrorRow kErrorRows[] = {
+    {0, "fail to initial IDE port, please reboot PC!", 255},
+    {1, "fail to initial IDE port, check the IDE port!", 254},
+    {2, "fail to open output file!", 253},
+    {3, "fail to open input file!", 252},
+    {4, "fail to write output file!", 251},
+    {5, "fail to read input file!", 250},
+    {6, "input file format mismatched!", 249},
+    {7, "fail to read flash!", 248},
+    {8, "fail to write flash!", 247},
+    {9, "fail to erase flash!", 246},
+    {10, "verify flash failed!", 245},
+    {11, "fail to allocate memory!", 244},
+    {12, "fail to identify the flash type!", 243},
+    {13, "flash size is smaller then the selected address!", 242},
+    {14, "unsuitable model", 241},
+    {15, "unsuitable F/W model", 240},
+};
+
+class ErrMsgTest : public DriverTest, public ::testing::WithParamInterface<ErrorRow> {
 protected:
     std::string OpenImage() {
         std::string path = ::testing::TempDir() + "km7_errmsg_image.bin";
@@ -41,7 +48,7 @@ protected:
 };
 
 TEST_P(ErrMsgTest, ShowsTheMessageTidiesUpLeavesFlashModeAndExits) {
-    const int index = GetParam();
+    const int index = GetParam().index;
     ShowBox();
     ShowWait();
     std::string path = OpenImage();
@@ -63,9 +70,9 @@ TEST_P(ErrMsgTest, ShowsTheMessageTidiesUpLeavesFlashModeAndExits) {
     std::optional<int> status = RunToExit([&] { ErrMsg(index); });
 
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 255 - index);
+    EXPECT_EQ(*status, GetParam().status);
 
-    std::string message = kMessages[index];
+    std::string message = GetParam().message;
     EXPECT_EQ(Text(7, 22, 15), "   >>> ERROR : ");
     EXPECT_EQ(Text(22, 22, static_cast<int>(message.size())), message);
     int end = 22 + static_cast<int>(message.size());
@@ -100,7 +107,10 @@ TEST_P(ErrMsgTest, ShowsTheMessageTidiesUpLeavesFlashModeAndExits) {
     EXPECT_EQ(Screen().RowText(22).find("REBOOT"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMessage, ErrMsgTest, ::testing::Range(0, 16));
+INSTANTIATE_TEST_SUITE_P(EveryMessage, ErrMsgTest, ::testing::ValuesIn(kErrorRows),
+                         [](const ::testing::TestParamInfo<ErrorRow>& info) {
+                             return std::to_string(info.param.index);
+                         });
 
 using ErrMsgTidyTest = DriverTest;
 

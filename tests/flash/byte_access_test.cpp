@@ -12,22 +12,21 @@ using ByteAccess = FlashBusTest;
 
 TEST_F(ByteAccess, ReadAtTopOfFirst128KbCarriesA16InEveryCode) {
     bus.Script(0x1F3, {0x5A});
-    ASSERT_EQ(fgFlashBRead(0x1FFFF), 1);
-    EXPECT_EQ(_bRWData, 0x5A);
+    BYTE bRWData = 0;
+    ASSERT_EQ(fgFlashBRead(0x1FFFF, &bRWData), 1);
+    EXPECT_EQ(bRWData, 0x5A);
     EXPECT_EQ(Trace(), (Lines{"W8 1F2 95", "W8 1F5 FF", "W8 1F4 FF", "R8 1F7 70", "W8 1F2 A0",
                               "W8 1F2 88", "R8 1F3 5A"}));
 }
 
 TEST_F(ByteAccess, WriteAtTopOfFirst128KbCarriesA16InEveryCode) {
-    _bRWData = 0x3C;
-    ASSERT_EQ(fgFlashBWrite(0x1FFFF), 1);
+    ASSERT_EQ(fgFlashBWrite(0x1FFFF, 0x3C), 1);
     EXPECT_EQ(Trace(), (Lines{"W8 1F2 95", "W8 1F5 FF", "W8 1F4 FF", "R8 1F7 70", "W8 1F3 3C",
                               "W8 1F2 E0", "W8 1F2 C2", "W8 1F2 81"}));
 }
 
 TEST_F(ByteAccess, WriteToUnlockAddressLeavesFeaturesAndDriveSelectAlone) {
-    _bRWData = 0xAA;
-    ASSERT_EQ(fgFlashBWrite(0x5555), 1);
+    ASSERT_EQ(fgFlashBWrite(0x5555, 0xAA), 1);
     EXPECT_EQ(Trace(), (Lines{"W8 1F2 15", "W8 1F5 55", "W8 1F4 55", "R8 1F7 70", "W8 1F3 AA",
                               "W8 1F2 60", "W8 1F2 42", "W8 1F2 01"}));
 }
@@ -35,8 +34,9 @@ TEST_F(ByteAccess, WriteToUnlockAddressLeavesFeaturesAndDriveSelectAlone) {
 TEST_F(ByteAccess, AccessesGoToTheSecondaryChannel) {
     _wPort = 0x170;
     bus.SetResponder([](WORD port, bool) -> WORD { return port == 0x177 ? 0x70 : 0x42; });
-    ASSERT_EQ(fgFlashBRead(0x0102), 1);
-    EXPECT_EQ(_bRWData, 0x42);
+    BYTE bRWData = 0;
+    ASSERT_EQ(fgFlashBRead(0x0102, &bRWData), 1);
+    EXPECT_EQ(bRWData, 0x42);
     EXPECT_EQ(Trace(), (Lines{"W8 172 15", "W8 175 01", "W8 174 02", "R8 177 70", "W8 172 20",
                               "W8 172 08", "R8 173 42"}));
 }
@@ -52,7 +52,7 @@ TEST_F(ByteAccess, VerifyReadsTheWholeRangeAndKeepsTheIndex) {
     bank0[0x101] = 0xA2;
     _wWIdx = 0x100;
     bus.Script(0x1F3, {0xA1, 0xA2});
-    ASSERT_EQ(fgVerifyFlash(0x1FFFE, 2), 1);
+    ASSERT_EQ(fgVerifyFlash(flash, 0x1FFFE, 2), 1);
     EXPECT_EQ(_wWIdx, 0x100);
     EXPECT_EQ(Trace(), (Lines{"W8 1F2 95", "W8 1F5 FF", "W8 1F4 FE", "R8 1F7 70", "W8 1F2 A0",
                               "W8 1F2 88", "R8 1F3 A1", "W8 1F2 95", "W8 1F5 FF", "W8 1F4 FF",
@@ -65,18 +65,18 @@ TEST_F(ByteAccess, VerifyStopsAtTheFirstDifference) {
     bank0[0x12] = 0x03;
     _wWIdx = 0x10;
     bus.Script(0x1F3, {0x01, 0x07, 0x03});
-    EXPECT_EQ(fgVerifyFlash(0x4000, 3), 0);
+    EXPECT_EQ(fgVerifyFlash(flash, 0x4000, 3), 0);
     EXPECT_EQ(_wWIdx, 0x10);
     EXPECT_EQ(Trace(), ReadCycles(0x4000, 0x01) + ReadCycles(0x4001, 0x07));
 }
 
 TEST_F(ByteAccess, VerifyRefusesARangeOutsideTheBank) {
     _wWIdx = 0x7FFF;
-    EXPECT_EQ(fgVerifyFlash(0, 2), 0);
+    EXPECT_EQ(fgVerifyFlash(flash, 0, 2), 0);
     _wWIdx = 0;
-    EXPECT_EQ(fgVerifyFlash(0, 0), 0);
+    EXPECT_EQ(fgVerifyFlash(flash, 0, 0), 0);
     _bWBank = 1;  // not loaded
-    EXPECT_EQ(fgVerifyFlash(0, 1), 0);
+    EXPECT_EQ(fgVerifyFlash(flash, 0, 1), 0);
     EXPECT_TRUE(Trace().empty());
 }
 
@@ -85,10 +85,10 @@ TEST_F(ByteAccess, ADriveThatNeverGetsReadyFailsTheAccessBeforeItsDataStep) {
         clock.Advance(1000);
         return port == 0x1F7 ? 0x50 : 0xFF;
     });
-    _bRWData = 0x12;
-    EXPECT_EQ(fgFlashBWrite(0x10), 0);
-    EXPECT_EQ(fgFlashBRead(0x10), 0);
-    EXPECT_EQ(fgVerifyFlash(0x10, 1), 0);
+    BYTE bRWData = 0;
+    EXPECT_EQ(fgFlashBWrite(0x10, 0x12), 0);
+    EXPECT_EQ(fgFlashBRead(0x10, &bRWData), 0);
+    EXPECT_EQ(fgVerifyFlash(flash, 0x10, 1), 0);
     for (const std::string& line : Trace()) {
         EXPECT_NE(line.substr(0, 6), "W8 1F3");
         EXPECT_NE(line.substr(0, 6), "R8 1F3");

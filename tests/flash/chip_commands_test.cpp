@@ -14,7 +14,7 @@ namespace {
 using ChipCommands = FlashBusTest;
 
 TEST_F(ChipCommands, ProgramCommandIsThreeUnlockedWrites) {
-    ASSERT_EQ(fgFlashCmd(0xA0), 1);
+    ASSERT_EQ(fgFlashCmd(flash, 0xA0), 1);
     EXPECT_EQ(Trace(), (Lines{
                            "W8 1F2 15", "W8 1F5 55", "W8 1F4 55", "R8 1F7 70",  //
                            "W8 1F3 AA", "W8 1F2 60", "W8 1F2 42", "W8 1F2 01",  //
@@ -26,7 +26,7 @@ TEST_F(ChipCommands, ProgramCommandIsThreeUnlockedWrites) {
 }
 
 TEST_F(ChipCommands, EraseConfirmGoesToTheSectorWithItsA16) {
-    ASSERT_EQ(fgFlashErsCmd(0x34000, 0x30), 1);
+    ASSERT_EQ(fgFlashErsCmd(flash, 0x34000, 0x30), 1);
     EXPECT_EQ(Trace(), (WriteCycles(0x5555, 0xAA) + WriteCycles(0x2AAA, 0x55) +
                         Lines{"W8 1F2 95", "W8 1F5 40", "W8 1F4 00", "R8 1F7 70", "W8 1F3 30",
                               "W8 1F2 E0", "W8 1F2 C2", "W8 1F2 81"}));
@@ -39,8 +39,8 @@ TEST_F(ChipCommands, ACommandStopsAtItsFirstFailedCycle) {
         ++statusReads;
         return port == 0x1F7 ? 0x00 : 0xFF;
     });
-    EXPECT_EQ(fgFlashCmd(0x90), 0);
-    EXPECT_EQ(fgFlashErsCmd(0x1000, 0x30), 0);
+    EXPECT_EQ(fgFlashCmd(flash, 0x90), 0);
+    EXPECT_EQ(fgFlashErsCmd(flash, 0x1000, 0x30), 0);
     EXPECT_GT(statusReads, 0);
     for (const std::string& line : Trace()) {
         EXPECT_NE(line.substr(0, 6), "W8 1F3");
@@ -51,8 +51,8 @@ TEST_F(ChipCommands, ToggleWaitEndsWhenBit6Agrees) {
     // Discarded, then 0x40 / 0x00 / 0x40 toggle; 0xFF agrees with 0x40 on bit 6 alone.
     bus.Script(0x1F3, {0x00, 0x40, 0x00, 0x40, 0xFF});
     flashByte = 0x00;
-    ASSERT_EQ(fgWaitToggle(kSectorEraseLimitMicros), 1);
-    EXPECT_EQ(_fgChipStuck, 0);
+    ASSERT_EQ(fgWaitToggle(flash, chip, kSectorEraseLimitMicros), 1);
+    EXPECT_EQ(chip._fgChipStuck, 0);
     EXPECT_EQ(Trace(), ReadCycles(0, 0x00) + ReadCycles(0, 0x40) + ReadCycles(0, 0x00) +
                            ReadCycles(0, 0x40) + ReadCycles(0, 0xFF));
 }
@@ -68,18 +68,18 @@ TEST_F(ChipCommands, ToggleWaitThatNeverEndsGivesUpAfterItsBoundAndMarksTheChipS
         return toggling;
     });
     const std::uint64_t bound = 5'000'000;
-    EXPECT_EQ(fgWaitToggle(bound), 0);
+    EXPECT_EQ(fgWaitToggle(flash, chip, bound), 0);
     EXPECT_GT(clock.NowMicros(), bound);
     EXPECT_LE(clock.NowMicros(), bound + 2000);
-    EXPECT_EQ(_fgChipStuck, 1);
+    EXPECT_EQ(chip._fgChipStuck, 1);
 }
 
 TEST_F(ChipCommands, Row18RefusedByItsThirdConfirmationByte) {
     bus.Script(0x1F3, {0x8C, 0x00, 0x7F, 0x7F, 0x12});
-    ASSERT_EQ(fgIdentifyFlash(), 1);
-    EXPECT_EQ(_bFlashId, kUnknownChipRow);
-    EXPECT_EQ(_eWrtMd, WRT_ATMEL);
-    EXPECT_EQ(_wWRITE_SEC_SIZE, 0);
+    ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
+    EXPECT_EQ(chip._bFlashId, kUnknownChipRow);
+    EXPECT_EQ(chip._eWrtMd, WRT_ATMEL);
+    EXPECT_EQ(chip._wWRITE_SEC_SIZE, 0);
     EXPECT_EQ(Trace(), CommandCycles(0x90) + ReadCycles(0, 0x8C) + ReadCycles(1, 0x00) +
                            CommandCycles(0x90) + ReadCycles(4, 0x7F) + CommandCycles(0x90) +
                            ReadCycles(8, 0x7F) + CommandCycles(0x90) + ReadCycles(12, 0x12) +
@@ -88,18 +88,18 @@ TEST_F(ChipCommands, Row18RefusedByItsThirdConfirmationByte) {
 
 TEST_F(ChipCommands, ContinuationIdsAreReadAgainAt0x100) {
     bus.Script(0x1F3, {0x7F, 0x7F, 0x1F, 0x13});
-    ASSERT_EQ(fgIdentifyFlash(), 1);
-    EXPECT_EQ(_bFlashId, 2);
-    EXPECT_EQ(_eWrtMd, WRT_JEDEC);
-    EXPECT_EQ(_wWRITE_SEC_SIZE, 128);
+    ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
+    EXPECT_EQ(chip._bFlashId, 2);
+    EXPECT_EQ(chip._eWrtMd, WRT_JEDEC);
+    EXPECT_EQ(chip._wWRITE_SEC_SIZE, 128);
     EXPECT_EQ(Trace(), CommandCycles(0x90) + ReadCycles(0, 0x7F) + ReadCycles(1, 0x7F) +
                            ReadCycles(0x100, 0x1F) + ReadCycles(0x101, 0x13) + CommandCycles(0xF0));
 }
 
 TEST_F(ChipCommands, ContinuationMakerWithItsOwnDeviceIdIsNotReadAgain) {
     bus.Script(0x1F3, {0x7F, 0xA3});
-    ASSERT_EQ(fgIdentifyFlash(), 1);
-    EXPECT_EQ(_bFlashId, 53);
+    ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
+    EXPECT_EQ(chip._bFlashId, 53);
     EXPECT_EQ(Trace(), CommandCycles(0x90) + ReadCycles(0, 0x7F) + ReadCycles(1, 0xA3) +
                            CommandCycles(0xF0));
 }
@@ -114,12 +114,12 @@ TEST_F(ChipCommands, PageSizeBecomesTheWriteUnit) {
     for (const Case& c :
          {Case{0xDA, 0x46, 13, 256}, Case{0xBF, 0x5D, 62, 128}, Case{0xBF, 0xD7, 10, 77}}) {
         SCOPED_TRACE(c.row);
-        ResetFlashState();
-        _wWRITE_SEC_SIZE = 77;  // a byte-programming row leaves whatever is there
+        chip = ChipState{};
+        chip._wWRITE_SEC_SIZE = 77;  // a byte-programming row leaves whatever is there
         bus.Script(0x1F3, {c.manu, c.dev});
-        ASSERT_EQ(fgIdentifyFlash(), 1);
-        EXPECT_EQ(_bFlashId, c.row);
-        EXPECT_EQ(_wWRITE_SEC_SIZE, c.unit);
+        ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
+        EXPECT_EQ(chip._bFlashId, c.row);
+        EXPECT_EQ(chip._wWRITE_SEC_SIZE, c.unit);
     }
 }
 

@@ -14,7 +14,7 @@ TEST(ChipRowsAgainstSimulator, EveryRowDescribesTheSameChip) {
     for (int row = 0; row < kChipRows; ++row) {
         SCOPED_TRACE(row);
         const strucManuInfo& program = _rManuInfo[row];
-        const strucChipTraits& traits = _rChipTraits[row];
+        const strucChipTraits& traits = _rManuInfo[row].traits;
         const sim::ChipDescription& chip = sim::ChipRow(row);
         EXPECT_EQ(chip.manufacturer, program.bManuId);
         EXPECT_EQ(chip.device, program.bDevId);
@@ -37,8 +37,7 @@ TEST(ChipRowsAgainstSimulator, IdsBuildTheRowIdentificationTakes) {
         config.ids = {{_rManuInfo[row].bManuId, _rManuInfo[row].bDevId}};
         const auto chip = sim::DescribeChip(config);
         ASSERT_TRUE(chip.has_value());
-        const BYTE sameAs = _rChipTraits[row].bSameIdsAs;
-        const sim::ChipDescription& taken = sim::ChipRow(sameAs == kUnknownChipRow ? row : sameAs);
+        const sim::ChipDescription& taken = sim::ChipRow(bIdentifiedRow(static_cast<BYTE>(row)));
         EXPECT_EQ(chip->size, taken.size);
         EXPECT_EQ(chip->blockSize, taken.blockSize);
         EXPECT_EQ(chip->pageWrite, taken.pageWrite);

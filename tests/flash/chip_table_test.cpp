@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
 #include "tests/flash/typed_chip_table.hpp"
 
@@ -36,7 +37,7 @@ TEST(ChipTable, TraitsSetApartTheChipsThatNeedThem) {
         bool wholeChip = false;
         eByteQuirk quirk = BYTE_PLAIN;
         bool confirm = false;
-        BYTE sameIdsAs = 66;
+        BYTE sameIdsAs = kNoEarlierRow;
     };
     Expected expected[67];
     expected[0].eraseCmd = 0x50;    // 0xBF/0xD8
@@ -54,7 +55,7 @@ TEST(ChipTable, TraitsSetApartTheChipsThatNeedThem) {
     expected[24].sameIdsAs = 5;   // 0x7F/0xAF
     for (int row = 0; row < 67; ++row) {
         SCOPED_TRACE(row);
-        const strucChipTraits& traits = _rChipTraits[row];
+        const strucChipTraits& traits = _rManuInfo[row].traits;
         EXPECT_EQ(traits.bSectorEraseCmd, expected[row].eraseCmd);
         EXPECT_EQ(traits.fgWholeChip != 0, expected[row].wholeChip);
         EXPECT_EQ(traits.eQuirk, expected[row].quirk);
@@ -63,14 +64,11 @@ TEST(ChipTable, TraitsSetApartTheChipsThatNeedThem) {
     }
 }
 
-TEST(ChipTable, StartsWithNoChipAndUnitsOf128Bytes) {
-    _bFlashId = 3;
-    _eWrtMd = WRT_JEDEC;
-    _wWRITE_SEC_SIZE = 256;
-    ResetFlashState();
-    EXPECT_EQ(_bFlashId, kUnknownChipRow);
-    EXPECT_EQ(_eWrtMd, WRT_ATMEL);
-    EXPECT_EQ(_wWRITE_SEC_SIZE, 128);
+TEST(ChipTable, AFreshChipStateHasNoChipAndUnitsOf128Bytes) {
+    const ChipState chip;
+    EXPECT_EQ(chip._bFlashId, kUnknownChipRow);
+    EXPECT_EQ(chip._eWrtMd, WRT_ATMEL);
+    EXPECT_EQ(chip._wWRITE_SEC_SIZE, 128);
 }
 
 }  // namespace

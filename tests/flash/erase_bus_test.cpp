@@ -14,8 +14,8 @@ namespace {
 class EraseBus : public FlashBusTest {
 protected:
     void Chip(BYTE row) {
-        _bFlashId = row;
-        _eWrtMd = kTypedChips[row].byteProgram ? WRT_JEDEC : WRT_ATMEL;
+        chip._bFlashId = row;
+        chip._eWrtMd = kTypedChips[row].byteProgram ? WRT_JEDEC : WRT_ATMEL;
     }
     // How often the data byte `code` went to the chip.
     long Sent(BYTE code) const {
@@ -32,8 +32,7 @@ protected:
 
 TEST_F(EraseBus, Row2AtFourthWindowErasesFour16KbSectorsWithA16Set) {
     Chip(2);
-    _dStartAddr = 0x30000;
-    ASSERT_EQ(fgEraseFlash(), 1);
+    ASSERT_EQ(fgEraseFlash(flash, chip, 0x30000), 1);
     EXPECT_EQ(Trace(), (Lines{"W8 1F6 A0", "W8 1F1 01"} + SectorErase(0x30000, 0x30) +
                         SectorErase(0x34000, 0x30) + SectorErase(0x38000, 0x30) +
                         SectorErase(0x3C000, 0x30)));
@@ -41,8 +40,7 @@ TEST_F(EraseBus, Row2AtFourthWindowErasesFour16KbSectorsWithA16Set) {
 
 TEST_F(EraseBus, Row0ErasesWithItsOwnCode) {
     Chip(0);
-    _dStartAddr = 0x20000;
-    ASSERT_EQ(fgEraseFlash(), 1);
+    ASSERT_EQ(fgEraseFlash(flash, chip, 0x20000), 1);
     EXPECT_EQ(Trace(), (Lines{"W8 1F6 A0", "W8 1F1 01"} + SectorErase(0x20000, 0x50)));
 }
 
@@ -50,27 +48,28 @@ TEST_F(EraseBus, PageWriteChipsAreNeverErased) {
     for (BYTE row : {13, 33, 41, 49, 54, 55, 59, 60, 62, 65, 66}) {
         SCOPED_TRACE(row);
         Chip(row);
-        EXPECT_EQ(fgEraseFlash(), 1);
+        EXPECT_EQ(fgEraseFlash(flash, chip, 0), 1);
         EXPECT_TRUE(Trace().empty());
     }
 }
 
 TEST_F(EraseBus, ChipEraseForOneWindowChipsAndThreeNamedRows) {
-    for (const TypedChip& chip : kTypedChips) {
-        if (!chip.byteProgram) {
+    for (const TypedChip& typed : kTypedChips) {
+        if (!typed.byteProgram) {
             continue;
         }
-        SCOPED_TRACE(chip.row);
+        SCOPED_TRACE(typed.row);
         bus.Clear();
-        Chip(chip.row);
-        ASSERT_EQ(fgEraseFlash(), 1);
-        const bool whole = chip.sizeKb == 64 || chip.row == 32 || chip.row == 42 || chip.row == 43;
+        Chip(typed.row);
+        ASSERT_EQ(fgEraseFlash(flash, chip, 0), 1);
+        const bool whole =
+            typed.sizeKb == 64 || typed.row == 32 || typed.row == 42 || typed.row == 43;
         if (whole) {
             EXPECT_EQ(Trace(), CommandCycles(0x80) + CommandCycles(0x10) + ReadCycles(0, 0xFF) +
                                    ReadCycles(0, 0xFF) + ReadCycles(0, 0xFF) + ReadCycles(0, 0xFF));
         } else {
-            const long sectors = std::max<long>(1, 64 * KB / chip.unitBytes);
-            const bool own = chip.row == 0 || chip.row == 56;
+            const long sectors = std::max<long>(1, 64 * KB / typed.unitBytes);
+            const bool own = typed.row == 0 || typed.row == 56;
             EXPECT_EQ(Sent(own ? 0x50 : 0x30), sectors);
             EXPECT_EQ(Sent(0x10), 0);
         }
@@ -82,8 +81,7 @@ TEST_F(EraseBus, BigSectorIsErasedOnlyForItsFirstWindow) {
     for (DWORD window : {0x00000u, 0x10000u, 0x20000u, 0x30000u}) {
         SCOPED_TRACE(window);
         bus.Clear();
-        _dStartAddr = window;
-        ASSERT_EQ(fgEraseFlash(), 1);
+        ASSERT_EQ(fgEraseFlash(flash, chip, window), 1);
         const BYTE features = window >= 0x20000 ? 0x01 : 0x00;
         if (window % 0x20000 == 0) {
             EXPECT_EQ(Trace(), (Lines{"W8 1F6 A0", Out(1, features)} + SectorErase(window, 0x30)));
@@ -94,20 +92,16 @@ TEST_F(EraseBus, BigSectorIsErasedOnlyForItsFirstWindow) {
     }
 }
 
-TEST_F(EraseBus, TwoWindowsOfSectorsInOnePass) {
+TEST_F(EraseBus, AnEraseCoversItsWindowAndNoMore) {
     Chip(3);  // 64 KB sectors, 512 KB
-    _bFileCnt = 2;
-    _dStartAddr = 0x10000;
-    ASSERT_EQ(fgEraseFlash(), 1);
-    EXPECT_EQ(Trace(), (Lines{"W8 1F6 A0", "W8 1F1 00"} + SectorErase(0x10000, 0x30) +
-                        SectorErase(0x20000, 0x30)));
+    ASSERT_EQ(fgEraseFlash(flash, chip, 0x10000), 1);
+    EXPECT_EQ(Trace(), (Lines{"W8 1F6 A0", "W8 1F1 00"} + SectorErase(0x10000, 0x30)));
 }
 
 TEST_F(EraseBus, SectorThatStaysProgrammedFailsAfterElevenAttempts) {
     Chip(2);
-    _dStartAddr = 0x30000;
     flashByte = 0x7F;  // toggle bit steady, bit 7 clear: never erased
-    EXPECT_EQ(fgEraseFlash(), 0);
+    EXPECT_EQ(fgEraseFlash(flash, chip, 0x30000), 0);
     EXPECT_EQ(Sent(0x30), 11);
     const Lines lines = Trace();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), Out(5, 0x40)), 0);  // never the next sector
@@ -116,7 +110,7 @@ TEST_F(EraseBus, SectorThatStaysProgrammedFailsAfterElevenAttempts) {
 TEST_F(EraseBus, ChipThatStaysProgrammedFailsAfterElevenAttempts) {
     Chip(58);
     flashByte = 0x00;
-    EXPECT_EQ(fgEraseFlash(), 0);
+    EXPECT_EQ(fgEraseFlash(flash, chip, 0), 0);
     EXPECT_EQ(Sent(0x10), 11);
 }
 

@@ -56,7 +56,6 @@ Lines PollCycles(BYTE bA16, BYTE value) {
 
 void FlashBusTest::SetUp() {
     ResetDriverState();
-    ResetFlashState();
     ResetConsole();
     _ppbWBuf[0] = bank0.data();
     _bWBank = 0;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "flash/chip_state.hpp"
+#include "flash/drive_flash_bus.hpp"
 #include "platform/clock.hpp"
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
@@ -44,6 +46,8 @@ protected:
 
     RecordingBus bus;
     VirtualClock clock;
+    DriveFlashBus flash;  // the algorithms' byte cycles, carried by the drive's flash mode
+    ChipState chip;
     BYTE flashByte = 0xFF;
     std::vector<BYTE> bank0 = std::vector<BYTE>(0x8000, 0xFF);
 

@@ -12,7 +12,6 @@ namespace km7::test {
 
 void FlashSimTest::SetUp() {
     ResetDriverState();
-    ResetFlashState();
     ResetConsole();
     for (int bank = 0; bank < 2; ++bank) {
         banks_[bank].assign(0x8000, 0xFF);
@@ -55,8 +54,8 @@ void FlashSimTest::LoadWindow(const std::vector<BYTE>& window) {
 BYTE FlashSimTest::fgProgramWindow() {
     _bWBank = 0;
     _wWIdx = 0;
-    for (DWORD offset = 0; offset < kWindowSize; offset += _wWRITE_SEC_SIZE) {
-        if (!fgSProgramFlash(_dStartAddr + offset)) {
+    for (DWORD offset = 0; offset < kWindowSize; offset += chip._wWRITE_SEC_SIZE) {
+        if (!fgSProgramFlash(flash, chip, _dStartAddr + offset)) {
             return 0;
         }
         if (_wWIdx == kBankSize) {

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "flash/chip_state.hpp"
+#include "flash/drive_flash_bus.hpp"
 #include "platform/types.hpp"
 #include "sim/simulator.hpp"
 
@@ -29,6 +31,8 @@ protected:
     std::span<const BYTE> FlashAt(DWORD start, DWORD length) const;
 
     std::unique_ptr<sim::Simulator> simulator;
+    DriveFlashBus flash;
+    ChipState chip;
 
 private:
     std::unique_ptr<sim::InstallSimulator> installed_;

@@ -14,41 +14,42 @@ using IdentifySim = FlashSimTest;
 TEST_F(IdentifySim, EveryChipIsFoundAndLeftInReadMode) {
     for (int row = 0; row < 66; ++row) {
         SCOPED_TRACE(row);
-        ResetFlashState();
+        chip = ChipState{};
         sim::SimConfig config;
         config.chip.row = row;
         config.flashIn.assign(kTypedChips[row].sizeKb * KB, 0x3C);
         Start(std::move(config));
-        ASSERT_EQ(fgIdentifyFlash(), 1);
+        ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
         // Row 24 answers the IDs of row 5, which comes first.
         const int expected = row == 24 ? 5 : row;
-        EXPECT_EQ(_bFlashId, expected);
-        const TypedChip& chip = kTypedChips[expected];
-        EXPECT_EQ(_eWrtMd, chip.byteProgram ? WRT_JEDEC : WRT_ATMEL);
-        EXPECT_EQ(_wWRITE_SEC_SIZE, chip.byteProgram ? 128 : chip.unitBytes);
-        ASSERT_EQ(fgFlashBRead(0), 1);
-        EXPECT_EQ(_bRWData, 0x3C);
+        EXPECT_EQ(chip._bFlashId, expected);
+        const TypedChip& typed = kTypedChips[expected];
+        EXPECT_EQ(chip._eWrtMd, typed.byteProgram ? WRT_JEDEC : WRT_ATMEL);
+        EXPECT_EQ(chip._wWRITE_SEC_SIZE, typed.byteProgram ? 128 : typed.unitBytes);
+        BYTE bRWData = 0;
+        ASSERT_EQ(fgFlashBRead(0, &bRWData), 1);
+        EXPECT_EQ(bRWData, 0x3C);
         ASSERT_TRUE(simulator->Violations().empty());
     }
 }
 
 TEST_F(IdentifySim, SharedIdsGiveTheLowerRow) {
     StartWithRow(24);
-    ASSERT_EQ(fgIdentifyFlash(), 1);
-    EXPECT_EQ(_bFlashId, 5);
-    EXPECT_STREQ(_rManuInfo[_bFlashId].pcFlashStr, "IMT(IM29F004T)(+5.0V)");
+    ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
+    EXPECT_EQ(chip._bFlashId, 5);
+    EXPECT_STREQ(_rManuInfo[chip._bFlashId].pcFlashStr, "IMT(IM29F004T)(+5.0V)");
 }
 
 TEST_F(IdentifySim, Row18StaysOnlyWhenItsConfirmationBytesAgree) {
     for (BYTE confirm : {0x7F, 0x00, 0xFF}) {
         SCOPED_TRACE(confirm);
-        ResetFlashState();
+        chip = ChipState{};
         sim::SimConfig config;
         config.chip.row = 18;
         config.chip.confirmByte = confirm;
         Start(std::move(config));
-        ASSERT_EQ(fgIdentifyFlash(), 1);
-        EXPECT_EQ(_bFlashId, confirm == 0x7F ? 18 : kUnknownChipRow);
+        ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
+        EXPECT_EQ(chip._bFlashId, confirm == 0x7F ? 18 : kUnknownChipRow);
     }
 }
 
@@ -59,8 +60,8 @@ TEST_F(IdentifySim, ContinuationIdsAreReadBehindTheFirstPage) {
         config.chip.row = row;
         config.chip.idsBehindContinuation = true;
         Start(std::move(config));
-        ASSERT_EQ(fgIdentifyFlash(), 1);
-        EXPECT_EQ(_bFlashId, row);
+        ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
+        EXPECT_EQ(chip._bFlashId, row);
     }
 }
 
@@ -68,19 +69,19 @@ TEST_F(IdentifySim, ChipThatDoesNotAnswerIsTheEndRow) {
     sim::SimConfig config;
     config.faults.push_back({sim::FaultKind::kNoIds});
     Start(std::move(config));
-    ASSERT_EQ(fgIdentifyFlash(), 1);
-    EXPECT_EQ(_bFlashId, kUnknownChipRow);
-    EXPECT_EQ(_eWrtMd, WRT_ATMEL);
-    EXPECT_EQ(_wWRITE_SEC_SIZE, 0);
-    EXPECT_STREQ(_rManuInfo[_bFlashId].pcFlashStr, "Unknown Flash Memory");
+    ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
+    EXPECT_EQ(chip._bFlashId, kUnknownChipRow);
+    EXPECT_EQ(chip._eWrtMd, WRT_ATMEL);
+    EXPECT_EQ(chip._wWRITE_SEC_SIZE, 0);
+    EXPECT_STREQ(_rManuInfo[chip._bFlashId].pcFlashStr, "Unknown Flash Memory");
 }
 
 TEST_F(IdentifySim, ChipWithUnlistedIdsIsTheEndRow) {
     sim::SimConfig config;
     config.chip.ids = std::pair<BYTE, BYTE>{0x12, 0x34};
     Start(std::move(config));
-    ASSERT_EQ(fgIdentifyFlash(), 1);
-    EXPECT_EQ(_bFlashId, kUnknownChipRow);
+    ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
+    EXPECT_EQ(chip._bFlashId, kUnknownChipRow);
 }
 
 }  // namespace

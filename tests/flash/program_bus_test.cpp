@@ -15,9 +15,9 @@ namespace {
 class ProgramBus : public FlashBusTest {
 protected:
     void ByteChip(BYTE row) {
-        _bFlashId = row;
-        _eWrtMd = WRT_JEDEC;
-        _wWRITE_SEC_SIZE = 128;
+        chip._bFlashId = row;
+        chip._eWrtMd = WRT_JEDEC;
+        chip._wWRITE_SEC_SIZE = 128;
     }
     long Count(const std::string& line) const {
         const Lines lines = Trace();
@@ -28,9 +28,9 @@ protected:
 TEST_F(ProgramBus, UnitOfErasedBytesSendsNothingToTheChip) {
     ByteChip(10);
     _wWIdx = 0x100;
-    ASSERT_EQ(fgSProgramFlash(0x20100), 1);
+    ASSERT_EQ(fgSProgramFlash(flash, chip, 0x20100), 1);
     EXPECT_EQ(Trace(), (Lines{"W8 1F6 A0", "W8 1F1 01"}));
-    EXPECT_EQ(_wSecSum, 0x7F80);
+    EXPECT_EQ(chip._wSecSum, 0x7F80);
     EXPECT_EQ(_wWIdx, 0x180);
 }
 
@@ -60,10 +60,10 @@ TEST_F(ProgramBus, ChipMakersWithTheirOwnProgramTurn) {
         bus.Clear();
         ByteChip(c.row);
         _wWIdx = 0;
-        ASSERT_EQ(fgSProgramFlash(0x10000), 1);
+        ASSERT_EQ(fgSProgramFlash(flash, chip, 0x10000), 1);
         EXPECT_EQ(Trace(), (Lines{"W8 1F6 A0", "W8 1F1 00"} + CommandCycles(0xA0) +
                             Lines{"W8 1F2 95", "W8 1F5 00", "W8 1F4 00"} + c.afterAddress));
-        EXPECT_EQ(_wSecSum, 0x12 + 127 * 0xFF);
+        EXPECT_EQ(chip._wSecSum, 0x12 + 127 * 0xFF);
         EXPECT_EQ(_wWIdx, 128);
     }
 }
@@ -73,7 +73,7 @@ TEST_F(ProgramBus, ByteToggleWaitFollowsBit6) {
     bank0[0] = 0x12;
     flashByte = 0x12;
     bus.Script(0x1F3, {0x52, 0x12, 0x52, 0x52});
-    ASSERT_EQ(fgSProgramFlash(0), 1);
+    ASSERT_EQ(fgSProgramFlash(flash, chip, 0), 1);
     const Lines programStep = {"W8 1F3 12", "W8 1F2 60", "W8 1F2 42",
                                "W8 1F2 05", "W8 1F2 08", "R8 1F3 52"};
     const Lines start = {"W8 1F6 A0", "W8 1F1 00"};
@@ -91,7 +91,7 @@ TEST_F(ProgramBus, ByteThatReadsBackWrongIsProgrammedAgainInPlace) {
     const Lines once = CommandCycles(0xA0) + AddressCycles(0x205) +
                        Lines{"W8 1F3 34", "W8 1F2 60", "W8 1F2 42"} + PollCycles(0, 0x34) +
                        PollCycles(0, 0x34);
-    ASSERT_EQ(fgSProgramFlash(0x205), 1);
+    ASSERT_EQ(fgSProgramFlash(flash, chip, 0x205), 1);
     EXPECT_EQ(Trace(), (Lines{"W8 1F6 A0", "W8 1F1 00"} + once + Lines{"R8 1F3 30"} + once +
                         Lines{"R8 1F3 34"}));
     EXPECT_EQ(_wWIdx, 5 + 128);
@@ -102,9 +102,9 @@ TEST_F(ProgramBus, LastPageOfABlockIsWrittenAgainAtTheSameAddress) {
     _ppbWBuf[1] = bank1.data();
     _bWBank = 1;
     _wWIdx = 0x7F80;
-    _bFlashId = 33;
-    _eWrtMd = WRT_ATMEL;
-    _wWRITE_SEC_SIZE = 128;
+    chip._bFlashId = 33;
+    chip._eWrtMd = WRT_ATMEL;
+    chip._wWRITE_SEC_SIZE = 128;
     flashByte = 0x5A;
     // Settled at the first poll; the compare finds the first byte different once.
     bus.Script(0x1F3, {0x5A, 0x5A, 0x5A, 0x00});
@@ -119,17 +119,17 @@ TEST_F(ProgramBus, LastPageOfABlockIsWrittenAgainAtTheSameAddress) {
     for (DWORD offset = 0; offset < 128; ++offset) {
         compare = compare + ReadCycles(0xFF80 + offset, 0x5A);
     }
-    ASSERT_EQ(fgSProgramFlash(0xFF80), 1);
+    ASSERT_EQ(fgSProgramFlash(flash, chip, 0xFF80), 1);
     EXPECT_EQ(Trace(), load + settle + ReadCycles(0xFF80, 0x00) + load + settle + compare);
     EXPECT_EQ(Screen().RowText(1).substr(0, 12), "www fail 1  ");
     EXPECT_EQ(_wWIdx, 0x8000);  // past the page, at the end of the bank
-    EXPECT_EQ(_wSecSum, 128 * 0x5A);
+    EXPECT_EQ(chip._wSecSum, 128 * 0x5A);
 }
 
 TEST_F(ProgramBus, PageThatNeverSettlesIsWrittenElevenTimesSilently) {
-    _bFlashId = 41;
-    _eWrtMd = WRT_ATMEL;
-    _wWRITE_SEC_SIZE = 128;
+    chip._bFlashId = 41;
+    chip._eWrtMd = WRT_ATMEL;
+    chip._wWRITE_SEC_SIZE = 128;
     BYTE toggling = 0x00;
     bus.SetResponder([&](WORD port, bool) -> WORD {
         if (port == 0x1F7) {
@@ -139,7 +139,7 @@ TEST_F(ProgramBus, PageThatNeverSettlesIsWrittenElevenTimesSilently) {
         return toggling;
     });
     _wWIdx = 0x1000;
-    EXPECT_EQ(fgSProgramFlash(0x1000), 0);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0x1000), 0);
     EXPECT_EQ(_wWIdx, 0x1000);  // a failed unit leaves the cursor at its start
     EXPECT_EQ(Count("D 5"), 11);
     EXPECT_EQ(Count("W8 1F2 20"), 11 * (1 + 1000));
@@ -147,15 +147,15 @@ TEST_F(ProgramBus, PageThatNeverSettlesIsWrittenElevenTimesSilently) {
 }
 
 TEST_F(ProgramBus, UnitThatCannotBeProgrammedIsRefusedUntouched) {
-    _eWrtMd = WRT_ATMEL;
-    _wWRITE_SEC_SIZE = 0;  // no chip identified
-    EXPECT_EQ(fgSProgramFlash(0), 0);
-    _wWRITE_SEC_SIZE = 128;
+    chip._eWrtMd = WRT_ATMEL;
+    chip._wWRITE_SEC_SIZE = 0;  // no chip identified
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0), 0);
+    chip._wWRITE_SEC_SIZE = 128;
     _wWIdx = 0x7F81;  // would run past the bank
-    EXPECT_EQ(fgSProgramFlash(0), 0);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0), 0);
     _wWIdx = 0;
-    _eWrtMd = static_cast<eWriteMethod>(2);
-    EXPECT_EQ(fgSProgramFlash(0), 0);
+    chip._eWrtMd = static_cast<eWriteMethod>(2);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0), 0);
     EXPECT_TRUE(Trace().empty());
 }
 

@@ -22,14 +22,14 @@ protected:
     // The chip of `row`, fully programmed with 0x00 so that only an erase brings back 0xFF,
     // identified; `faults` struck from the start.
     void StartProgrammed(int row, std::vector<sim::Fault> faults = {}) {
-        ResetFlashState();
+        chip = ChipState{};
         sim::SimConfig config;
         config.chip.row = row;
         config.flashIn.assign(kTypedChips[row].sizeKb * KB, 0x00);
         config.faults = std::move(faults);
         Start(std::move(config));
-        ASSERT_EQ(fgIdentifyFlash(), 1);
-        ASSERT_EQ(_bFlashId, row);
+        ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
+        ASSERT_EQ(chip._bFlashId, row);
     }
     bool FlashEquals(DWORD start, const std::vector<BYTE>& bytes) const {
         const auto flash = FlashAt(start, static_cast<DWORD>(bytes.size()));
@@ -46,7 +46,7 @@ TEST_F(ProgramSim, WindowOfEachKindOfChipReadsBackEqual) {
         const std::vector<BYTE> window = PatternWindow(static_cast<unsigned>(row));
         LoadWindow(window);
         _dStartAddr = 0;
-        ASSERT_EQ(fgEraseFlash(), 1);
+        ASSERT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 1);
         ASSERT_EQ(fgProgramWindow(), 1);
         EXPECT_TRUE(FlashEquals(0, window));
         ASSERT_TRUE(simulator->Violations().empty());
@@ -60,7 +60,7 @@ TEST_F(ProgramSim, SecondWindowOfA128KbSectorKeepsTheFirst) {
     for (DWORD start : {0x00000u, 0x10000u}) {
         _dStartAddr = start;
         LoadWindow(start == 0 ? first : second);
-        ASSERT_EQ(fgEraseFlash(), 1);
+        ASSERT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 1);
         ASSERT_EQ(fgProgramWindow(), 1);
     }
     EXPECT_TRUE(FlashEquals(0x00000, first));
@@ -73,7 +73,7 @@ TEST_F(ProgramSim, UpperWindowsOfABigChipGoThroughTheFeaturesRegister) {
     const std::vector<BYTE> window = PatternWindow(7);
     LoadWindow(window);
     _dStartAddr = 0xF0000;
-    ASSERT_EQ(fgEraseFlash(), 1);
+    ASSERT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 1);
     ASSERT_EQ(fgProgramWindow(), 1);
     EXPECT_TRUE(FlashEquals(0xF0000, window));
     EXPECT_EQ(FlashAt(0, 1)[0], 0x00);  // the first window untouched
@@ -93,12 +93,12 @@ protected:
     // An erased row-10 chip whose byte programs after the first `after` do not take, `failures`
     // times; one counting unit loaded at the start of the window.
     void StartWithFailures(int failures, int after = 0) {
-        ResetFlashState();
+        chip = ChipState{};
         sim::SimConfig config;
         config.chip.row = 10;
         config.faults.push_back({sim::FaultKind::kProgramFail, failures, after});
         Start(std::move(config));
-        ASSERT_EQ(fgIdentifyFlash(), 1);
+        ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
         std::vector<BYTE> window(kWindowSize, 0xFF);
         const std::vector<BYTE> unit = CountingUnit();
         std::copy(unit.begin(), unit.end(), window.begin());
@@ -108,7 +108,7 @@ protected:
 
 TEST_F(ProgramFail, TenByteMismatchesAreRepairedWithinOneUnit) {
     StartWithFailures(10);
-    EXPECT_EQ(fgSProgramFlash(0), 1);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0), 1);
     EXPECT_TRUE(FlashEquals(0, CountingUnit()));
     EXPECT_EQ(_wWIdx, 128);
     EXPECT_EQ(simulator->FaultHits(sim::FaultKind::kProgramFail), 10u);
@@ -116,12 +116,12 @@ TEST_F(ProgramFail, TenByteMismatchesAreRepairedWithinOneUnit) {
 
 TEST_F(ProgramFail, EleventhByteMismatchFailsTheUnit) {
     StartWithFailures(11);
-    EXPECT_EQ(fgSProgramFlash(0), 0);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0), 0);
 }
 
 TEST_F(ProgramFail, UnitThatFailsAfterItsFirstBytesLeavesTheCursorAtItsStart) {
     StartWithFailures(11, 5);  // bytes 0-4 take, byte 5 never does
-    EXPECT_EQ(fgSProgramFlash(0), 0);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0), 0);
     EXPECT_EQ(_wWIdx, 0);
 }
 
@@ -130,7 +130,7 @@ TEST_F(ProgramSim, PageThatFailsItsCompareThreeTimesIsReported) {
     const std::vector<BYTE> window = PatternWindow(3);
     LoadWindow(window);
     _wWIdx = 0x100;
-    EXPECT_EQ(fgSProgramFlash(0x100), 1);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0x100), 1);
     EXPECT_EQ(_wWIdx, 0x180);
     EXPECT_TRUE(
         FlashEquals(0x100, std::vector<BYTE>(window.begin() + 0x100, window.begin() + 0x180)));
@@ -142,13 +142,13 @@ TEST_F(ProgramSim, PageThatFailsItsCompareThreeTimesIsReported) {
     for (int i = 0x100; i < 0x180; ++i) {
         sum = static_cast<WORD>(sum + window[i]);
     }
-    EXPECT_EQ(_wSecSum, sum);
+    EXPECT_EQ(chip._wSecSum, sum);
 }
 
 TEST_F(ProgramSim, PageThatFailsElevenTimesFailsTheUnit) {
     StartProgrammed(62, {{sim::FaultKind::kPageFail, 11}});
     LoadWindow(PatternWindow(4));
-    EXPECT_EQ(fgSProgramFlash(0), 0);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0), 0);
     EXPECT_EQ(Screen().RowText(10).substr(0, 12), "www fail 10 ");
     EXPECT_EQ(Screen().RowText(11), std::string(80, ' '));
 }
@@ -157,14 +157,14 @@ TEST_F(ProgramSim, PageThatDoesNotSettleIsWrittenAgainSilently) {
     StartProgrammed(13, {{sim::FaultKind::kPageStuck, 2}});
     const std::vector<BYTE> window = PatternWindow(5);
     LoadWindow(window);
-    EXPECT_EQ(fgSProgramFlash(0), 1);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0), 1);
     EXPECT_TRUE(FlashEquals(0, std::vector<BYTE>(window.begin(), window.begin() + 256)));
     EXPECT_EQ(Screen().RowText(1), std::string(80, ' '));
 }
 
 TEST_F(ProgramSim, EraseThatFailsTenTimesStillSucceeds) {
     StartProgrammed(2, {{sim::FaultKind::kEraseFail, 10}});
-    ASSERT_EQ(fgEraseFlash(), 1);
+    ASSERT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 1);
     EXPECT_EQ(simulator->FaultHits(sim::FaultKind::kEraseFail), 10u);
     const auto window = FlashAt(0, kWindowSize);
     EXPECT_TRUE(std::all_of(window.begin(), window.end(), [](BYTE b) { return b == 0xFF; }));
@@ -172,7 +172,7 @@ TEST_F(ProgramSim, EraseThatFailsTenTimesStillSucceeds) {
 
 TEST_F(ProgramSim, EraseThatFailsElevenTimesFails) {
     StartProgrammed(58, {{sim::FaultKind::kEraseFail, 11}});
-    EXPECT_EQ(fgEraseFlash(), 0);
+    EXPECT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 0);
 }
 
 // A port cycle of 1 ms makes the bounds arrive after few cycles; the waits measure time, so
@@ -180,14 +180,14 @@ TEST_F(ProgramSim, EraseThatFailsElevenTimesFails) {
 class StuckToggle : public ProgramSim {
 protected:
     void StartStuck(int row = 10) {
-        ResetFlashState();
+        chip = ChipState{};
         sim::SimConfig config;
         config.chip.row = row;
         config.cycleMicros = 1000;
         // Every erase and byte program of the test sticks.
         config.faults.push_back({sim::FaultKind::kToggleStuck, 1000});
         Start(std::move(config));
-        ASSERT_EQ(fgIdentifyFlash(), 1);
+        ASSERT_EQ(fgIdentifyFlash(flash, chip), 1);
     }
 };
 
@@ -205,11 +205,11 @@ class StuckEraseOfEachKind : public StuckToggle,
 TEST_P(StuckEraseOfEachKind, EraseGivesUpAtTheFirstWaitPastItsBound) {
     StartStuck(GetParam().row);
     const std::uint64_t start = simulator->VirtualMicros();
-    EXPECT_EQ(fgEraseFlash(), 0);
+    EXPECT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 0);
     const std::uint64_t spent = simulator->VirtualMicros() - start;
     EXPECT_GE(spent, GetParam().bound);
     EXPECT_LT(spent, GetParam().bound + 1'000'000);
-    EXPECT_EQ(_fgChipStuck, 1);
+    EXPECT_EQ(chip._fgChipStuck, 1);
     EXPECT_EQ(simulator->FaultHits(sim::FaultKind::kToggleStuck), 1u);
 }
 
@@ -224,11 +224,11 @@ TEST_F(StuckToggle, ByteProgramGivesUpAfterItsBound) {
     window[0] = 0x00;
     LoadWindow(window);
     const std::uint64_t start = simulator->VirtualMicros();
-    EXPECT_EQ(fgSProgramFlash(0), 0);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, 0), 0);
     const std::uint64_t spent = simulator->VirtualMicros() - start;
     EXPECT_GE(spent, 20'000u);
     EXPECT_LT(spent, 20'000u + 200'000);
-    EXPECT_EQ(_fgChipStuck, 1);
+    EXPECT_EQ(chip._fgChipStuck, 1);
 }
 
 }  // namespace

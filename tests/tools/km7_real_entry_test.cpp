@@ -160,6 +160,25 @@ TEST(Km7RealEntryDeathTest, AChannelThatADriverHoldsEndsWith254AndNothingAskedFo
     }
 }
 
+// A refused command line, without a guard word: status 2 and the reason, before the port table
+// and the ports are asked for.
+TEST(Km7RealEntryDeathTest, ARefusedCommandLineAsksForNothing) {
+    const auto refuse = [](std::vector<std::string> args) {
+        dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        realtool::RunOnRealPorts(static_cast<int>(args.size()), argv.data(), nullptr, &kNeverAsked);
+    };
+    EXPECT_EXIT(refuse({"km7", "--read", "old", "fw"}), ::testing::ExitedWithCode(2),
+                "^km7: --read old fw: only a position 1 to 4 may follow --read NAME\\. Nothing "
+                "was done\\.\n$");
+    EXPECT_EXIT(refuse({"km7", "--x", "3"}), ::testing::ExitedWithCode(2),
+                "^km7: --x: an image's FILENAME does not begin with \"--\"");
+}
+
 // In the child: km7 with this one argument, its standard output where the test reads.
 [[noreturn]] void AskTheEntry(const char* ask) {
     dup2(STDERR_FILENO, STDOUT_FILENO);

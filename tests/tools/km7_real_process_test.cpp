@@ -124,6 +124,38 @@ TEST(Km7RealProcess, AnUpdateWithoutAUsableGuardWordEndsWithStatus2BeforeAnyPort
     }
 }
 
+// The program's own options named wrongly: refused before the setting is looked at, before the
+// screen and before any port, with or without a usable guard word.
+TEST(Km7RealProcess, MisusedOwnOptionsEndWithStatus2BeforeTheSettingAndAnyPort) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--read", "-x"},
+         "km7: --read -x: the name to save the chip to begins with \"-\"; give it right after "
+         "--read, such as --read OLD. Nothing was done.\n"},
+        {{"--backup", "old", "--read", "new"},
+         "km7: --read: an image's FILENAME does not begin with \"--\"; the program's own options "
+         "are --backup NAME and --read NAME, in front of it. Nothing was done.\n"},
+        {{"--read", "old", "0"},
+         "km7: --read old 0: only a position 1 to 4 may follow --read NAME. Nothing was done.\n"},
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& environment :
+             {std::vector<std::string>{}, std::vector<std::string>{"KM7_GUARD=1234"}}) {
+            SCOPED_TRACE(::testing::PrintToString(c.args) + ::testing::PrintToString(environment));
+            RealToolRun run = RunKm7(c.args, environment);
+            if (!run.started) {
+                GTEST_SKIP() << "the kernel takes no system-call filter here";
+            }
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
+}
+
 // Help and version as a user without privileges: their text, status 0, no screen, no port, and
 // no setting needed (also with a malformed one).
 TEST(Km7RealProcess, HelpAndVersionNeedNoSettingAndNoPort) {

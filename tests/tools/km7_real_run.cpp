@@ -4,17 +4,19 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "tests/support/mount_namespace.hpp"
 #include "tests/support/test_image.hpp"
 #include "tests/tools/km7_image_run.hpp"
 
@@ -30,25 +32,31 @@ constexpr unsigned kArch = AUDIT_ARCH_X86_64;
 constexpr unsigned kArch = AUDIT_ARCH_I386;
 #endif
 
-bool WriteProcFile(const char* path, const std::string& text) {
-    FILE* file = std::fopen(path, "w");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fputs(text.c_str(), file) >= 0;
-    return std::fclose(file) == 0 && written;
-}
-
 // In the child: a user and mount namespace of its own, where `tablePath` is /proc/ioports.
 bool SeePortTable(const std::string& tablePath) {
-    const std::string uid = std::to_string(getuid());
-    const std::string gid = std::to_string(getgid());
-    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
-           WriteProcFile("/proc/self/setgroups", "deny") &&
-           WriteProcFile("/proc/self/uid_map", uid + " " + uid + " 1") &&
-           WriteProcFile("/proc/self/gid_map", gid + " " + gid + " 1") &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return EnterOwnMountNamespace() &&
            mount(tablePath.c_str(), "/proc/ioports", nullptr, MS_BIND, nullptr) == 0;
+}
+
+// build/km7 where the user nobody can reach it: the build tree may lie in a folder that only
+// its owner enters (a clone under /root, or in a folder of mktemp -d), so the run takes a copy
+// in a folder of the test's own, that folder and the process's folder above it opened to
+// everyone for search, the copy for reading and running.
+std::string ReachableCopy(const std::string& tool) {
+    namespace fs = std::filesystem;
+    const fs::path folder = TempPath("tool");
+    fs::create_directories(folder);
+    const fs::path copy = folder / fs::path(tool).filename();
+    fs::copy_file(tool, copy, fs::copy_options::overwrite_existing);
+    constexpr fs::perms kSearch =
+        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(folder.parent_path(), kSearch, fs::perm_options::add);
+    fs::permissions(folder, kSearch, fs::perm_options::add);
+    fs::permissions(copy,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    return copy.string();
 }
 
 }  // namespace
@@ -93,6 +101,9 @@ RealToolRun RunRealToolBehindTripwire(const std::vector<std::string>& args,
         WriteFileBytes(tablePath, *setup.portTable);
     }
     std::string tool = std::string(KM7_BUILD_DIR) + "/km7";
+    if (setup.unprivileged) {
+        tool = ReachableCopy(tool);
+    }
     std::string outPath = TempPath("km7.out");
     std::string errPath = TempPath("km7.err");
     std::vector<std::string> argv{tool};

@@ -27,7 +27,7 @@ bool InstallTripwire(std::initializer_list<long> calls);
 // environment as given (and nothing else: no KM7_GUARD unless `environment` holds one). With a
 // `portTable`, the process sees that text as /proc/ioports: it runs in a user and mount
 // namespace of its own, with the text bound over the file there. `unprivileged` runs it as the
-// user nobody when the test runs as root.
+// user nobody when the test runs as root, from a copy of build/km7 in a folder that user enters.
 struct RealToolSetup {
     std::optional<std::string> portTable;
     bool unprivileged = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,16 @@ int TakenFor(int row) {
     return taken;
 }
 
+// Where the heading's last two columns begin.
+constexpr std::size_t kBlockColumn = 35;
+constexpr std::size_t kNameColumn = 51;
+
 TEST(Km7SimChipList, ShowsEveryRowOfTheProgramsChipTable) {
     ToolRun run = RunTool("km7-sim", {"--chip", "list"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = SplitLines(run.out);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kChipRows) + 1) << run.out;  // a heading
+    EXPECT_EQ(lines[0], "row  IDs    write method  size     sector/page     name");
     for (int row = 0; row < kChipRows; ++row) {
         const std::string& line = lines[static_cast<std::size_t>(row) + 1];
         const strucManuInfo& expected = _rManuInfo[row];
@@ -63,6 +69,14 @@ TEST(Km7SimChipList, ShowsEveryRowOfTheProgramsChipTable) {
             std::string("  ") + expected.pcFlashStr + (redirected ? redirect : std::string());
         ASSERT_GE(line.size(), ending.size()) << line;
         EXPECT_EQ(line.substr(line.size() - ending.size()), ending) << line;
+        // Under the heading: the sector/page column at 35, as wide as "128 KB sectors", and
+        // the name at 51, on every row.
+        EXPECT_EQ(line.substr(kBlockColumn, BlockText(expected).size() + 1),
+                  BlockText(expected) + " ")
+            << line;
+        EXPECT_EQ(line.substr(kNameColumn - 2, std::strlen(expected.pcFlashStr) + 2),
+                  std::string("  ") + expected.pcFlashStr)
+            << line;
     }
     // The one pair of rows with the same IDs: identification never reaches row 24.
     EXPECT_NE(lines[25].find("(these IDs: the program takes row 5)"), std::string::npos)

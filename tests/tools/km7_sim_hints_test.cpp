@@ -148,6 +148,13 @@ std::function<void()> File(const std::string& name, mode_t mode = 0644) {
     };
 }
 
+// A two-window image on a larger chip: the update leaves the rest of the chip as it was.
+std::string KeptAbove128K(const char* chipEnd) {
+    return std::string("km7: flash 0x20000-") + chipEnd +
+           " keeps its contents: the update writes the image's windows, 0x00000-0x1FFFF, and "
+           "leaves the rest of the chip as it was.";
+}
+
 struct HintCase {
     const char* name;
     std::vector<std::string> args;
@@ -458,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  20,
                  " >> FIRMWARE UPGRADE DONE ! <<",
-                 {}},
+                 {KeptAbove128K("0x7FFFF")}},
         HintCase{"no_flash_mode_after_the_upgrade_packet",
                  {"--guard", "1234", "--fault", "no-flash-mode", "FW", "1"},
                  Image("FW"),
@@ -516,7 +523,7 @@ std::vector<HintCase> BackupCases() {
          0,
          20,
          " >> FIRMWARE UPGRADE DONE ! <<",
-         {Saved("OLD.KBN", "km7 OLD B")}},
+         {Saved("OLD.KBN", "km7 OLD B"), KeptAbove128K("0x3FFFF")}},
         // The command that writes it back is quoted for the shell.
         {"backup_under_a_name_with_a_blank",
          with({"--backup", "my old", "fw"}),
@@ -525,7 +532,7 @@ std::vector<HintCase> BackupCases() {
          0,
          20,
          " >> FIRMWARE UPGRADE DONE ! <<",
-         {Saved("MY OLD.KBN", "km7 'MY OLD' B")}},
+         {Saved("MY OLD.KBN", "km7 'MY OLD' B"), KeptAbove128K("0x3FFFF")}},
         // After a failed update the saved file is what the owner needs most.
         {"backup_then_a_failed_erase",
          with({"--fault", "erase-fail=200", "--backup", "old", "fw"}),

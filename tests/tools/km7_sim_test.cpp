@@ -30,6 +30,9 @@ const BadOption kBadOptions[] = {
     {{"--chip", "BF:D7:01", "fw"}, "--chip"},
     {{"--drive", "5", "fw"}, "--drive"},
     {{"--drive", "2=" + std::string(17, 'X'), "fw"}, "--drive"},
+    {{"--drive", "1=RW/DVD TRX-7310K,1.050", "fw"}, "--drive"},  // a revision of 5
+    {{"--drive", "1=RW/DVD TRX-7310K,", "fw"}, "--drive"},       // an empty one
+    {{"--drive", "1=,1.05", "fw"}, "--drive"},                   // a revision without product
     {{"--fault", "melt-down", "fw"}, "--fault"},
     {{"--guard", "12345", "fw"}, "--guard"},
     {{"--speed", "0", "fw"}, "--speed"},
@@ -88,6 +91,59 @@ TEST(Km7SimOptions, ValuesAfterAnEqualsSignAndTheEndOfOptionsMarkWorkAsInOtherTo
     const std::string saved = ReadFileBytes(directory + "/OLD.KBN");
     EXPECT_EQ(saved.size(), 0x80000u);
     EXPECT_TRUE(saved == std::string(0x80000, '\xFF'));
+}
+
+// --drive POS=PRODUCT,REVISION: the drive answers INQUIRY with both, blank-padded to 16 and 4
+// characters, and an accepted drive's revision is the BEFORE FIRMWARE cell (row 15, from
+// column 13). The run ends early, the drive never entering flash mode, once the drive is shown.
+TEST(Km7SimOptions, DriveSetsTheRevisionThatTheScreenShowsBeforeTheUpdate) {
+    struct Case {
+        std::vector<std::string> drive;
+        const char* inquiry;  // the log's first line from "product" on
+        const char* cell;     // nullptr: a drive of another model, never accepted
+    };
+    const Case cases[] = {
+        {{}, "product \"RW/DVD TRX-7310K\" revision \"1.20\"", "1.20"},
+        {{"--drive", "1=RW/DVD TRX-7310K"},
+         "product \"RW/DVD TRX-7310K\" revision \"1.20\"",
+         "1.20"},
+        {{"--drive", "1=RW/DVD TRX-7310K,1.05"},
+         "product \"RW/DVD TRX-7310K\" revision \"1.05\"",
+         "1.05"},
+        {{"--drive=3=RW/DVD TRX-7310K,9"},
+         "product \"RW/DVD TRX-7310K\" revision \"9   \"",
+         "9   "},
+        {{"--drive", "2=RW/DVD TRX-7310K,2.1"},
+         "product \"RW/DVD TRX-7310K\" revision \"2.1 \"",
+         "2.1 "},
+        // The revision follows the last comma: the product keeps its own.
+        {{"--drive", "1=RW/DVD,TRX,1.07"},
+         "product \"RW/DVD,TRX      \" revision \"1.07\"",
+         nullptr},
+    };
+    TestImage image(1, 7);
+    const std::string base = WriteIdentifiedBinary(image, 0x300);
+    const std::string log = TempPath("log.txt");
+    const std::string screen = TempPath("screen.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.drive));
+        std::vector<std::string> args = c.drive;
+        args.insert(args.end(),
+                    {"--fault", "no-flash-mode", "--log", log, "--screen", screen, base, "b"});
+        ToolRun run = RunTool("km7-sim", args);
+        EXPECT_EQ(run.status, 254) << run.err;
+        const std::vector<std::string> lines = SplitLines(ReadFileBytes(log));
+        ASSERT_FALSE(lines.empty());
+        const std::size_t product = lines[0].find("product ");
+        ASSERT_NE(product, std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].substr(product, std::strlen(c.inquiry)), c.inquiry);
+        if (c.cell != nullptr) {
+            std::string error;
+            std::optional<ScreenModel> dump = ReadScreenDump(screen, &error);
+            ASSERT_TRUE(dump.has_value()) << error;
+            EXPECT_EQ(dump->RowText(15).substr(7, 9), std::string("Rev. ") + c.cell);
+        }
+    }
 }
 
 TEST(Km7SimOptions, VersionIsTheProgramsOwn) {

@@ -8,33 +8,42 @@
 
 namespace km7::realtool {
 
-// One usage line a form of the command line.
+// One usage line a form of the command line; the program's own options from their table.
 inline std::string HelpText() {
+    constexpr std::size_t kTextColumn = 14;  // where each argument's description starts
+    std::string forms;
+    std::string options;
+    for (const ProgramOption& option : kProgramOptions) {
+        forms += std::string(forms.empty() ? "Usage: " : "       ") + "km7 " + option.pcForm + "\n";
+        std::string label = std::string("  ") + option.pcOption + " " + option.pcValue;
+        label += label.size() < kTextColumn ? std::string(kTextColumn - label.size(), ' ')
+                                            : "\n" + std::string(kTextColumn, ' ');
+        options += label + option.pcHelp + "\n";
+    }
     return std::string("km7 ") + kVersion +
            ": firmware update of the drive on the PC's own IDE ports (x86 Linux, root).\n"
-           "\n"
-           "Usage: km7 [--backup NAME] <FILENAME> [IDE port] [B]\n"
-           "       km7 --read NAME [IDE port]\n"
+           "\n" +
+           forms +
            "       km7 --help | -h | --version\n"
            "\n"
            "  <FILENAME>  the image's base name, without extension: FILENAME.HEX, or\n"
            "              FILENAME.KBN with B\n"
            "  IDE port    1 primary master, 2 primary slave, 3 secondary master,\n"
            "              4 secondary slave; without it km7 searches all four\n"
-           "  B           a binary image (FILENAME.KBN)\n"
-           "  --backup NAME\n"
-           "              save the whole chip to NAME.KBN before the update erases anything\n"
-           "  --read NAME save the whole chip to NAME.KBN and change nothing\n"
+           "  B           a binary image (FILENAME.KBN)\n" +
+           options +
            "              NAME is upper-cased; an existing file is never replaced. The file\n"
            "              is a binary image: km7 NAME B writes the saved firmware back\n"
            "\n"
            "Setting:\n"
            "  KM7_GUARD   the drive's own guard word for its upgrade packet, one to four\n"
-           "              hex digits (such as 5A7C); km7 cannot find it out\n"
+           "              hex digits, set as KM7_GUARD=XXXX with the drive's own digits;\n"
+           "              km7 cannot find it out\n"
            "  KM7_SCREEN  a file to save the final screen in, as a screen dump (the text,\n"
            "              then its colours), whatever the terminal shows\n"
            "\n"
            "Exit status: 0 updated or saved, 1 usage shown, 2 KM7_GUARD missing or malformed,\n"
+           "or an option or a name that km7 cannot take (the reason on standard error),\n"
            "240-255 the error shown on the screen.\n"
            "\n"
            "Read docs/hardware.md before the first run: setting up the PC, freeing the IDE\n"

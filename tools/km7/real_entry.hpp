@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "drive/guard_word.hpp"
-#include "driver/command_line.hpp"
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "platform/clock.hpp"
@@ -48,9 +47,12 @@ inline constexpr const char* kScreenDumpSetting = "KM7_SCREEN";
             ProgramExit(0);
         }
     }
-    // Then the command line: the usage text needs neither the setting nor the ports. An
-    // update without a usable guard word ends here, before the screen and any port.
-    if (fgChkUsage(argc, argv)) {
+    // Then the command line, read once: a refused one and the usage text need neither the
+    // setting nor the ports. An update without a usable guard word ends here, before the
+    // screen and any port.
+    const CommandRequest request = ParseCommandLine(argc, argv);
+    EndIfRefused(request);
+    if (request.eKind != REQ_USAGE) {
         std::optional<WORD> guard = ParseGuardWord(guardSetting);
         if (!guard) {
             std::fputs(guardSetting == nullptr ? "km7: KM7_GUARD is not set.\n"
@@ -71,11 +73,13 @@ inline constexpr const char* kScreenDumpSetting = "KM7_SCREEN";
     InstallClock(nullptr);  // the real clock: delays sleep on CLOCK_MONOTONIC
     // Access is asked for at the first cycle, for the forced channel alone or for both; the
     // signals are held from then on.
-    static X86PortBus ports(instructions, IdePortRangesFor(_force != 0, _wPort),
+    const ForcedPosition* pForced = pForcedPosition(request.bMode);
+    static X86PortBus ports(instructions,
+                            IdePortRangesFor(pForced != nullptr, pForced ? pForced->wPort : 0),
                             EndOnAClaimedChannel);
     static SignalHoldingBus held(ports);
     InstallPortBus(&held);
-    km7::main(argc, argv);
+    RunRequest(request);
 }
 
 }  // namespace km7::realtool

@@ -12,6 +12,7 @@ int RunInfo(const std::vector<std::string>& args);
 int RunMake(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 
+extern const char kHelp[];  // km7-image --help
 extern const char kInfoHelp[];
 extern const char kMakeHelp[];
 extern const char kConvertHelp[];

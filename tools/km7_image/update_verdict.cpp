@@ -25,10 +25,7 @@ UpdateVerdict Refused(int errIndex, std::string why) {
 }
 
 // Identification takes the earlier row that answers the same IDs in the row's place.
-int IdentifiedRow(int row) {
-    const BYTE bSameIdsAs = _rChipTraits[row].bSameIdsAs;
-    return bSameIdsAs != kUnknownChipRow ? bSameIdsAs : row;
-}
+int IdentifiedRow(int row) { return bIdentifiedRow(static_cast<BYTE>(row)); }
 
 // The product the write compares for window `window`, as the NUL-terminated string it uses.
 std::string ComparedModel(int window) {

@@ -22,11 +22,12 @@ std::string BlockText(const sim::ChipDescription& chip) {
 }  // namespace
 
 std::string ChipListText() {
-    std::string text = "row  IDs    write method  size     sector/page    name\n";
+    // The sector/page column is as wide as its widest text, "128 KB sectors".
+    std::string text = "row  IDs    write method  size     sector/page     name\n";
     for (int row = 0; row < sim::kChipRowCount; ++row) {
         const sim::ChipDescription& chip = sim::ChipRow(row);
         char line[160];
-        std::snprintf(line, sizeof line, "%3d  %02X:%02X  %-12s  %4u KB  %-13s  %s", row,
+        std::snprintf(line, sizeof line, "%3d  %02X:%02X  %-12s  %4u KB  %-14s  %s", row,
                       chip.manufacturer, chip.device,
                       chip.pageWrite ? "page write" : "byte program", chip.size / 1024,
                       BlockText(chip).c_str(), _rManuInfo[row].pcFlashStr);

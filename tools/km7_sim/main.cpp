@@ -1,11 +1,13 @@
-// km7-sim: the program against the drive simulator. Its own bad options end with status 2,
-// which the program itself never uses (0, 1 and 240-255 are its own).
+// km7-sim: the program against the drive simulator. Its own bad options end with status 2, as
+// the program's own options named wrongly do, and an output file it could not write whole
+// with 3; 0, 1 and 240-255 are the program's run's.
 //
 // Errors: whatever cannot be done throws (std::invalid_argument for an option or argument that
 // makes no sense, std::runtime_error for a file that cannot be read or written), with a
 // message that names the option or file and the reason; main catches it once, before the
 // first port cycle, and ends with status 2. From the first cycle on nothing throws: the files
-// are written on the program's way out, which tells its problems on standard error.
+// are written on the program's way out, which tells its problems on standard error and then
+// ends with 3 in place of the program's status.
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -14,7 +16,6 @@
 
 #include "drive/guard_word.hpp"
 #include "driver/command_line.hpp"
-#include "platform/arg_vector.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
 #include "platform/keyboard.hpp"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     km7::IgnoreClosedOutput();
     std::vector<std::string> args(argv + 1, argv + argc);
     km7::simtool::Options options;
+    km7::CommandRequest request;
     static km7::simtool::RunOutputs outputs;
     try {
         options = km7::simtool::ParseOptions(args, std::getenv(km7::kGuardSetting));
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
             std::fputs(km7::simtool::ChipListText().c_str(), stdout);
             return 0;
         }
-        km7::simtool::CheckProgramArguments(options.programArgs);
+        request = km7::simtool::ProgramRequest(options.programArgs);
         if (!options.flashIn.empty()) {
             options.config.flashIn = LoadFlashIn(options.flashIn);
         }
@@ -128,8 +130,13 @@ int main(int argc, char** argv) {
     km7::StartConsoleFrontEnd(km7::FrontEndOptions{});
     static TracedKeys keys(km7::InstallKeySource(nullptr), sim);
     km7::InstallKeySource(&keys);
-    km7::AddExitAction([](int status) { outputs.Finish(status, sim); });
+    static bool outputsWhole = true;
+    km7::AddExitAction([](int status) { outputsWhole = outputs.Finish(status, sim); });
+    // After every exit action, so that notices added during the run are still told.
+    km7::SetExitHandler([](int status) {
+        std::fflush(nullptr);
+        std::exit(outputsWhole ? status : km7::simtool::kOutputNotWritten);
+    });
 
-    static km7::ArgVector programArgv(options.programArgs);
-    km7::main(programArgv.Count(), programArgv.Data());
+    km7::RunRequest(request);
 }

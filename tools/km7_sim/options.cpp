@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "drive/guard_word.hpp"
+#include "driver/command_line.hpp"
 #include "platform/arg_vector.hpp"
 #include "platform/getopt_message.hpp"
 #include "sim/chip_catalog.hpp"
@@ -31,12 +34,12 @@ enum OptionId : int {
     kSpeed,
     kHelp,
     kVersion,
-    // The program's own options: they begin the program's command line.
-    kBackup,
-    kRead,
+    // The program's own options, in the order of their table: they begin the program's
+    // command line.
+    kProgramOption,
 };
 
-constexpr option kLongOptions[] = {
+constexpr option kSimOptions[] = {
     {"drive", required_argument, nullptr, kDrive},
     {"chip", required_argument, nullptr, kChip},
     {"flash-in", required_argument, nullptr, kFlashIn},
@@ -51,10 +54,21 @@ constexpr option kLongOptions[] = {
     {"speed", required_argument, nullptr, kSpeed},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
-    {"backup", required_argument, nullptr, kBackup},
-    {"read", required_argument, nullptr, kRead},
-    {nullptr, 0, nullptr, 0},
 };
+
+// The simulator's options, then the program's, then the end mark getopt_long looks for.
+const std::vector<option>& LongOptions() {
+    static const std::vector<option> options = [] {
+        std::vector<option> all(std::begin(kSimOptions), std::end(kSimOptions));
+        int id = kProgramOption;
+        for (const ProgramOption& program : kProgramOptions) {
+            all.push_back({program.pcOption + 2, required_argument, nullptr, id++});
+        }
+        all.push_back({nullptr, 0, nullptr, 0});
+        return all;
+    }();
+    return options;
+}
 
 bool ParseNumber(const std::string& text, int base, long min, long max, long* out) {
     if (text.empty()) {
@@ -88,14 +102,26 @@ void ParseDrive(const std::string& value, sim::DriveConfig* drive) {
         Refuse("the position must be 1 to 4");
     }
     drive->position = static_cast<int>(position);
-    if (equals != std::string::npos) {
-        std::string product = value.substr(equals + 1);
-        if (product.empty() || product.size() > 16) {
-            Refuse("the product has 1 to 16 characters");
-        }
-        product.resize(16, ' ');
-        drive->identity.product = product;
+    if (equals == std::string::npos) {
+        return;
     }
+    // PRODUCT[,REVISION]: a product may hold a comma of its own when a revision follows.
+    std::string product = value.substr(equals + 1);
+    const std::size_t comma = product.rfind(',');
+    if (comma != std::string::npos) {
+        std::string revision = product.substr(comma + 1);
+        product.resize(comma);
+        if (revision.empty() || revision.size() > 4) {
+            Refuse("the revision has 1 to 4 characters");
+        }
+        revision.resize(4, ' ');
+        drive->identity.revision = revision;
+    }
+    if (product.empty() || product.size() > 16) {
+        Refuse("the product has 1 to 16 characters");
+    }
+    product.resize(16, ' ');
+    drive->identity.product = product;
 }
 
 void ParseChip(const std::string& value, sim::ChipConfig* chip) {
@@ -205,7 +231,7 @@ std::string RefusalOf(int result, const std::string& stoppedAt) {
     }
     const std::string name = stoppedAt.substr(0, stoppedAt.find('='));
     std::string possibilities;
-    for (const option& entry : kLongOptions) {
+    for (const option& entry : LongOptions()) {
         if (entry.name != nullptr && name.size() > 2 &&
             std::string_view(entry.name).starts_with(name.substr(2))) {
             possibilities += std::string(" '--") + entry.name + "'";
@@ -218,7 +244,7 @@ std::string RefusalOf(int result, const std::string& stoppedAt) {
 }
 
 const char* OptionName(int id) {
-    for (const option& entry : kLongOptions) {
+    for (const option& entry : LongOptions()) {
         if (entry.val == id) {
             return entry.name;
         }
@@ -242,7 +268,7 @@ Options ParseOptions(const std::vector<std::string>& args, const char* guardSett
     optind = 0;  // a fresh scan of a new argument vector
     opterr = 0;
     for (;;) {
-        const int id = getopt_long(argc, argv.Data(), "+:", kLongOptions, nullptr);
+        const int id = getopt_long(argc, argv.Data(), "+:", LongOptions().data(), nullptr);
         if (id == -1) {
             break;
         }
@@ -251,7 +277,7 @@ Options ParseOptions(const std::vector<std::string>& args, const char* guardSett
         }
         const std::string value = optarg != nullptr ? optarg : "";
         const std::string name = std::string("--") + OptionName(id);
-        if (id == kBackup || id == kRead) {
+        if (id >= kProgramOption) {
             // Handed on as the program takes it, "--backup NAME", with the rest after it.
             options.programArgs.insert(options.programArgs.end(), {name, value});
             break;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -14,44 +16,79 @@ namespace {
 // A full update's trace is some hundred megabytes: written in large blocks.
 constexpr std::size_t kStreamBuffer = 1 << 20;
 
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The mode a new file gets: the one a plain create with 0666 gives.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A file that the process's standard output or error already writes (--trace /dev/stdout with
+// the output sent to a file): replacing it would leave those writing to a file that is gone.
+bool IsStandardOutputOrError(const struct stat& file) {
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat open {};
+        if (::fstat(fd, &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-OutputFile::~OutputFile() { Close(); }
+OutputFile::~OutputFile() { Abandon(); }
 
 void OutputFile::Open(const std::string& option, const std::string& path) {
     option_ = option;
     path_ = path;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created_ = fd_ >= 0;
-    if (fd_ < 0 && errno == EEXIST) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    }
-    if (fd_ < 0) {
-        throw std::runtime_error(option + ": cannot write " + path + ": " + std::strerror(errno));
-    }
-}
-
-void OutputFile::Begin() {
+    target_ = path;
     struct stat status {};
-    // Only a regular file has old bytes to drop; a pipe or a terminal takes the output as is.
-    if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && ::ftruncate(fd_, 0) != 0) {
-        writeError_ = errno;
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    int fd = -1;
+    if (exists && (!S_ISREG(status.st_mode) || IsStandardOutputOrError(status))) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    } else if (!exists || ::access(path.c_str(), W_OK) == 0) {
+        mode_t mode = NewFileMode();
+        if (exists) {
+            // The file keeps its mode and, through a link, its place.
+            mode = status.st_mode & 07777;
+            char resolved[PATH_MAX];
+            if (::realpath(path.c_str(), resolved) != nullptr) {
+                target_ = resolved;
+            }
+        }
+        std::string name = FolderOf(target_) + "/." + NameOf(target_) + ".XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            temp_ = name;
+            ::fchmod(fd, mode);
+        }
     }
-    stream_ = ::fdopen(fd_, "w");
+    if (fd >= 0) {
+        stream_ = ::fdopen(fd, "w");
+    }
     if (stream_ == nullptr) {
-        writeError_ = errno;
-        return;
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        Abandon();
+        throw std::runtime_error(option + ": cannot write " + path + ": " + std::strerror(error));
     }
     std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
 }
 
 void OutputFile::Write(std::string_view bytes) {
-    if (stream_ == nullptr && writeError_ == 0) {
-        Begin();
-    }
-    if (stream_ != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size() &&
-        writeError_ == 0) {
-        writeError_ = errno;
+    if (stream_ != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) {
+        NoteError(errno);
     }
 }
 
@@ -59,32 +96,45 @@ void OutputFile::Finish() {
     if (!IsOpen()) {
         return;
     }
-    Write("");
-    if (stream_ != nullptr && std::fflush(stream_) != 0 && writeError_ == 0) {
-        writeError_ = errno;
+    if (std::fflush(stream_) != 0) {
+        NoteError(errno);
     }
     Close();
+    const bool replaces = !temp_.empty();
+    if (replaces && writeError_ == 0) {
+        if (std::rename(temp_.c_str(), target_.c_str()) == 0) {
+            temp_.clear();
+        } else {
+            NoteError(errno);
+        }
+    }
+    Abandon();
     if (writeError_ != 0) {
         throw std::runtime_error(option_ + ": cannot write " + path_ + ": " +
-                                 std::strerror(writeError_));
+                                 std::strerror(writeError_) +
+                                 (replaces ? "; it is left as it was before the run" : ""));
     }
 }
 
 void OutputFile::Abandon() {
-    if (stream_ == nullptr && created_ && IsOpen()) {
-        ::unlink(path_.c_str());
-    }
     Close();
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
 }
 
 void OutputFile::Close() {
-    if (stream_ != nullptr) {
-        std::fclose(stream_);  // closes the descriptor too
-    } else if (fd_ >= 0) {
-        ::close(fd_);
+    if (stream_ != nullptr && std::fclose(stream_) != 0) {  // closes the descriptor too
+        NoteError(errno);
     }
     stream_ = nullptr;
-    fd_ = -1;
+}
+
+void OutputFile::NoteError(int error) {
+    if (writeError_ == 0) {
+        writeError_ = error;
+    }
 }
 
 }  // namespace km7::simtool

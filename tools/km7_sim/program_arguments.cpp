@@ -2,11 +2,18 @@
 
 #include <stdexcept>
 
+#include "platform/arg_vector.hpp"
+
 namespace km7::simtool {
 
-void CheckProgramArguments(const std::vector<std::string>& programArgs) {
+CommandRequest ProgramRequest(const std::vector<std::string>& programArgs) {
+    ArgVector argv(programArgs);
+    CommandRequest request = ParseCommandLine(argv.Count(), argv.Data());
+    if (request.eKind == REQ_REFUSED) {
+        throw std::invalid_argument(request.refusal);
+    }
     std::size_t fileName = 1;
-    if (programArgs.size() > 1 && (programArgs[1] == "--backup" || programArgs[1] == "--read")) {
+    if (programArgs.size() > 1 && pProgramOption(programArgs[1].c_str()) != nullptr) {
         fileName += 2;
     }
     for (std::size_t i = fileName + 1; i < programArgs.size(); ++i) {
@@ -16,6 +23,7 @@ void CheckProgramArguments(const std::vector<std::string>& programArgs) {
                                         ": options come before the file name");
         }
     }
+    return request;
 }
 
 }  // namespace km7::simtool

@@ -46,10 +46,10 @@ void RunOutputs::Abandon() {
     }
 }
 
-void RunOutputs::Finish(int status, const sim::Simulator& sim) {
+bool RunOutputs::Finish(int status, const sim::Simulator& sim) {
     if (status == kUsageStatus) {
         Abandon();
-        return;
+        return true;
     }
     if (log_) {
         log_->Exit(status);
@@ -64,13 +64,16 @@ void RunOutputs::Finish(int status, const sim::Simulator& sim) {
         const std::span<const BYTE> flash = sim.Flash();
         flash_.Write({reinterpret_cast<const char*>(flash.data()), flash.size()});
     }
+    bool whole = true;
     for (OutputFile* file : Files()) {
         try {
             file->Finish();
         } catch (const std::runtime_error& error) {
             std::fprintf(stderr, "km7-sim: %s\n", error.what());
+            whole = false;
         }
     }
+    return whole;
 }
 
 }  // namespace km7::simtool

@@ -15,6 +15,9 @@ namespace km7::simtool {
 
 // The status with which the program refuses its command line, after its usage text.
 inline constexpr int kUsageStatus = 1;
+// km7-sim's own status for a run whose output files could not all be written whole: none of
+// the program's (0, 1, 240-255), nor the 2 of a bad option.
+inline constexpr int kOutputNotWritten = 3;
 
 class RunOutputs {
 public:
@@ -28,8 +31,8 @@ public:
     sim::RunObserver* Observer() { return log_ ? &*log_ : nullptr; }
     // At exit: every file written, or, for a refused command line, each left as it was.
     // Problems are told on standard error: this runs on the program's way out, where nothing
-    // may throw.
-    void Finish(int status, const sim::Simulator& sim);
+    // may throw. False when a file could not be written whole (and is left as it was).
+    bool Finish(int status, const sim::Simulator& sim);
 
 private:
     // The trace as text, one event a line.

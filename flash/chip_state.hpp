@@ -1,0 +1,21 @@
+// The chip on the drive's board as identification found it, and what the last operation on it
+// left: one per run, made fresh by the command that starts flash mode and passed to every
+// operation on the chip.
+#pragma once
+
+#include "flash/chip_table.hpp"
+#include "platform/types.hpp"
+
+namespace km7 {
+
+struct ChipState {
+    BYTE _bFlashId = kUnknownChipRow;  // the identified row of _rManuInfo
+    eWriteMethod _eWrtMd = WRT_ATMEL;  // the row's write method
+    WORD _wWRITE_SEC_SIZE = 128;       // write-unit size: 128, or a page-write chip's page
+    WORD _wSecSum = 0;                 // 16-bit sum of the last write unit's image bytes
+    BYTE _fgChipStuck = 0;             // 1 once a toggle wait ran past its operation's bound
+
+    const strucManuInfo& Row() const { return _rManuInfo[_bFlashId]; }
+};
+
+}  // namespace km7
