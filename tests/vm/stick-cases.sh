@@ -31,8 +31,10 @@ dump_cells() {
 }
 # The first cell that differs, as "column,row: console ... dump ...", or "equal".
 console_against_dump() { # N
-  [ -f "$work/stick/VCSA/RUN$1.VCS" ] && [ -f "$work/stick/VCSA/RUN$1.SCR" ] ||
-    { echo "not kept"; return; }
+  if [ ! -f "$work/stick/VCSA/RUN$1.VCS" ] || [ ! -f "$work/stick/VCSA/RUN$1.SCR" ]; then
+    echo "not kept"
+    return
+  fi
   paste -d ' ' <(console_cells "$1") <(dump_cells "$1") | awk '
     NF != 4 || $1 != $3 || $2 != $4 {
       printf "%d,%d: console %s %s, dump %s %s\n", (NR - 1) % 80 + 1, int((NR - 1) / 80) + 1,
