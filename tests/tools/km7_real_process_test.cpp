@@ -158,6 +158,25 @@ TEST(Km7RealProcess, MisusedOwnOptionsEndWithStatus2BeforeTheSettingAndAnyPort) 
 
 // Help and version as a user without privileges: their text, status 0, no screen, no port, and
 // no setting needed (also with a malformed one).
+// The channel listing reads sysfs and the kernel's port table and nothing else: no setting,
+// no port access, and a channel that a driver claims is named with it.
+TEST(Km7RealProcess, TheChannelListingNeedsNoSettingAndNoPort) {
+    RealToolRun run = RunRealToolBehindTripwire({"--channels"}, {},
+                                                {.portTable = std::string(kIoportsDriverBound)});
+    if (!run.started) {
+        GTEST_SKIP() << "the kernel takes no system-call filter here";
+    }
+    EXPECT_EQ(run.signal, 0) << "km7 asked for port access";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("IDE channels of this PC", 0), 0u) << run.out;
+    EXPECT_PRED_FORMAT2(IsSubstring,
+                        "  primary   legacy 1F0-1F7 and 3F6    claimed by ata_piix    "
+                        "--channel 0x1F0,0x3F6\n",
+                        run.out);
+    EXPECT_EQ(run.out.find("E-IDE/ATAPI"), std::string::npos) << "the screen was drawn";
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(Km7RealProcess, HelpAndVersionNeedNoSettingAndNoPort) {
     struct Case {
         const char* ask;

@@ -1,10 +1,12 @@
-// What `km7 --help` and `km7 --version` print: plain text, no screen, no port, no setting.
+// What `km7 --help`, `km7 --version` and `km7 --channels` print: plain text, no screen, no
+// port, no setting.
 #pragma once
 
 #include <cstring>
 #include <string>
 
 #include "driver/command_line.hpp"
+#include "platform/channel_listing.hpp"
 
 namespace km7::realtool {
 
@@ -24,6 +26,7 @@ inline std::string HelpText() {
            ": firmware update of the drive on the PC's own IDE ports (x86 Linux, root).\n"
            "\n" +
            forms +
+           "       km7 --channels\n"
            "       km7 --help | -h | --version\n"
            "\n"
            "  <FILENAME>  the image's base name, without extension: FILENAME.HEX, or\n"
@@ -34,6 +37,9 @@ inline std::string HelpText() {
            options +
            "              NAME is upper-cased; an existing file is never replaced. The file\n"
            "              is a binary image: km7 NAME B writes the saved firmware back\n"
+           "  --channels  list the PC's IDE channels: the legacy ones and each PCI IDE\n"
+           "              controller's, with their ports, mode and the driver that holds\n"
+           "              them, read from sysfs and /proc/ioports; no port, no root needed\n"
            "\n"
            "Setting:\n"
            "  KM7_GUARD   the drive's own guard word for its upgrade packet, one to four\n"
@@ -42,9 +48,9 @@ inline std::string HelpText() {
            "  KM7_SCREEN  a file to save the final screen in, as a screen dump (the text,\n"
            "              then its colours), whatever the terminal shows\n"
            "\n"
-           "Exit status: 0 updated or saved, 1 usage shown, 2 KM7_GUARD missing or malformed,\n"
-           "or an option or a name that km7 cannot take (the reason on standard error),\n"
-           "240-255 the error shown on the screen.\n"
+           "Exit status: 0 updated, saved or listed, 1 usage shown, 2 KM7_GUARD missing or\n"
+           "malformed, or an option or a name that km7 cannot take (the reason on standard\n"
+           "error), 240-255 the error shown on the screen.\n"
            "\n"
            "Read docs/hardware.md before the first run: setting up the PC, freeing the IDE\n"
            "channel, the guard word, and what to do when an update fails.\n";
@@ -52,7 +58,8 @@ inline std::string HelpText() {
 
 inline std::string VersionText() { return std::string("km7 ") + kVersion + "\n"; }
 
-// The text for a first argument that asks for help or the version; null for any other.
+// The text for a first argument that asks for help, the version or the channels; null for any
+// other.
 inline const char* AnswerFor(const char* pcArg) {
     static const std::string help = HelpText();
     static const std::string version = VersionText();
@@ -61,6 +68,10 @@ inline const char* AnswerFor(const char* pcArg) {
     }
     if (std::strcmp(pcArg, "--version") == 0) {
         return version.c_str();
+    }
+    if (std::strcmp(pcArg, "--channels") == 0) {
+        static const std::string listing = ChannelListing("/");
+        return listing.c_str();
     }
     return nullptr;
 }
