@@ -63,6 +63,9 @@ check_case_stick() {
   check "stick: three runs in the log" "$(grep -c '^==== ' "$work/stick/KM7LOG.TXT")" 3
   check "stick run 1: command" "$(log_field 1 command)" "km7 --channels"
   check "stick run 1: status" "$(log_field 1 "exit status")" 0
+  # The emulated PIIX controller with no driver bound: its secondary channel, free.
+  check "stick run 1: the secondary channel free" \
+    "$(log_entry 1 | grep -Ec '^  secondary legacy 170-177 and 376 +free ')" 2
   check_stick_run 2 "km7 FW 3" 241 "SECONDARY MASTER" "unsuitable model"
   check_stick_run 3 "km7 --read OLD 3" 241 "SECONDARY MASTER" "unsuitable model"
   check "stick: no OLD.KBN on the stick" "$(grep -ic '/OLD\.KBN$' "$work/stick/folder.txt")" 0
