@@ -103,7 +103,12 @@ WORD SaveFlash(const char* pcName, DWORD dSize) {
             wSum = static_cast<WORD>(wSum + bData);
         }
     }
-    if (!kfcommit(fOut)) {
+    const KCommit committed = kfcommit(fOut);
+    if (committed == KCommit::kNameRefused) {
+        SayWhyNotCreated(pcName);
+        ErrMsg(ERR_OPEN_OUTPUT);
+    }
+    if (committed == KCommit::kNotWritten) {
         SayWhyNotWritten(pcName, dSize);
         ErrMsg(ERR_WRITE_OUTPUT);
     }

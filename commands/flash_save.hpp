@@ -1,6 +1,7 @@
 // Saving the chip: its whole contents read through flash mode into a binary image, the way
 // back to the firmware the drive had. The file is whole and on the disk before the caller
-// goes on; every failure ends the program through the error exit with no partial file left.
+// goes on, and has its name only then; every failure ends the program through the error exit
+// with no partial file left.
 #pragma once
 
 #include "platform/types.hpp"
@@ -12,7 +13,8 @@ namespace km7 {
 void CheckSaveName(const char* pcName);
 
 // Reads the dSize bytes of the identified chip into the new file pcName, showing the share
-// read on row 19. The file exists already or cannot be created: "fail to open output file!";
+// read on row 19. The file exists already, cannot be created or a file took its name while
+// the chip was read: "fail to open output file!";
 // a write fails: "fail to write output file!"; a flash read fails: "fail to read flash!".
 // Returns the 16-bit sum of the dSize bytes, as the update's checksum line sums.
 WORD SaveFlash(const char* pcName, DWORD dSize);

@@ -3,6 +3,8 @@
 #include "commands/flash_save.hpp"
 #include "commands/flash_start.hpp"
 #include "commands/progress.hpp"
+#include "commands/save_size.hpp"
+#include "commands/unfinished_saves.hpp"
 #include "driver/command_line.hpp"
 #include "driver/screen.hpp"
 #include "flash/chip_table.hpp"
@@ -11,11 +13,11 @@
 namespace km7 {
 
 void ReadCmd() {
+    SayUnfinishedSaves({_pcSaveFName});
     CheckSaveName(_pcSaveFName);
     const ChipState identified = StartFlashMode();
-    // An unknown chip is read at its row's 512 KB: a smaller one repeats itself in the file.
     const strucManuInfo& chip = identified.Row();
-    const WORD wSum = SaveFlash(_pcSaveFName, chip.dSize);
+    const WORD wSum = SaveFlash(_pcSaveFName, dSaveSize(identified));
 
     gotoxy(22, 18);
     cprintf(">>> FLASH %s : %lu BYTES", chip.pcFlashStr, static_cast<unsigned long>(chip.dSize));

@@ -7,6 +7,7 @@
 #include "commands/flash_start.hpp"
 #include "commands/progress.hpp"
 #include "commands/read_back.hpp"
+#include "commands/unfinished_saves.hpp"
 #include "commands/write_window.hpp"
 #include "drive/atapi.hpp"
 #include "driver/command_line.hpp"
@@ -91,6 +92,7 @@ void CheckImageModels() {
 void WriteCmd() {
     PassState pass{};
 
+    SayUnfinishedSaves({_pcFName, _pcSaveFName});
     // The whole image is read, and the save's name checked, before the first port cycle: an
     // image that cannot be read or a save that cannot be made ends here, the drive untouched.
     CheckImage(_pcFName);

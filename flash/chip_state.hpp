@@ -14,6 +14,8 @@ struct ChipState {
     WORD _wWRITE_SEC_SIZE = 128;       // write-unit size: 128, or a page-write chip's page
     WORD _wSecSum = 0;                 // 16-bit sum of the last write unit's image bytes
     BYTE _fgChipStuck = 0;             // 1 once a toggle wait ran past its operation's bound
+    BYTE _bManuId = 0;                 // the IDs the chip answered in ID mode, also when they
+    BYTE _bDevId = 0;                  // match no row
 
     const strucManuInfo& Row() const { return _rManuInfo[_bFlashId]; }
 };

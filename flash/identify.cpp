@@ -54,6 +54,8 @@ BYTE fgIdentifyFlash(FlashBus& bus, ChipState& chip) {
         !fgReadIds(bus, 0x100, &bManuId, &bDevId)) {
         return 0;
     }
+    chip._bManuId = bManuId;
+    chip._bDevId = bDevId;
     chip._bFlashId = bMatchingRow(bManuId, bDevId);
     if (chip.Row().traits.fgConfirmIds && !fgConfirmRow(bus, chip)) {
         return 0;

@@ -1,9 +1,14 @@
-// "km7 --read NAME": the chip's whole contents saved to NAME.KBN on chips of every size and on
-// an unknown chip, with nothing but the identification's commands sent to the chip, the drive
-// out of flash mode at the end, and the closing screen naming the file, the chip, the bytes
-// and their checksum.
+// "km7 --read NAME": the chip's whole contents saved to NAME.KBN on chips of every size, with
+// nothing but the identification's commands sent to the chip, the drive out of flash mode at
+// the end, and the closing screen naming the file, the chip, the bytes and their checksum. A
+// chip of no table row, whose size is unknown, is not read at all.
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/console.hpp"
 #include "tests/commands/update_fixture.hpp"
@@ -15,7 +20,7 @@ namespace {
 
 struct Chip {
     const char* what;
-    int row;           // a chip-table row, or -1 for the unknown chip of IDs 12/34
+    int row;           // a chip-table row
     DWORD size;        // the row's size: what is read
     const char* name;  // the table's name of the row
 };
@@ -29,7 +34,6 @@ const Chip kChips[] = {
     {"512 KB", 10, 0x80000, "SST(SST39LV/VF040)(+3.3V)"},
     {"512 KB page write", 13, 0x80000, "WINBOND(W29C040)(+5.0V)"},
     {"1 MB", 0, 0x100000, "SST(SST39LF/VF080)(+3.3V)"},
-    {"unknown", -1, 0x80000, "Unknown Flash Memory"},
 };
 
 // The commands identification sends: unlock cycles, ID mode and back to read mode.
@@ -47,11 +51,7 @@ protected:
 TEST_P(ReadCmdTest, SavesTheWholeChipAndChangesNothing) {
     const Chip& chip = GetParam();
     sim::SimConfig config;
-    if (chip.row >= 0) {
-        config.chip.row = chip.row;
-    } else {
-        config.chip.ids = std::make_pair(BYTE{0x12}, BYTE{0x34});
-    }
+    config.chip.row = chip.row;
     const TestImage oldFirmware(static_cast<int>(chip.size / 0x10000), 31);
     config.flashIn = oldFirmware.Bytes();
     const std::vector<BYTE> old = config.flashIn;
@@ -108,8 +108,57 @@ TEST_P(ReadCmdTest, SavesTheWholeChipAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Chips, ReadCmdTest, ::testing::ValuesIn(kChips),
                          [](const ::testing::TestParamInfo<Chip>& info) {
-                             return info.param.row >= 0 ? "row" + std::to_string(info.param.row)
-                                                        : std::string("unknown");
+                             return "row" + std::to_string(info.param.row);
+                         });
+
+struct UnknownChip {
+    const char* what;
+    int row;                                   // the chip on the board
+    std::optional<std::pair<BYTE, BYTE>> ids;  // what it answers instead of its row's IDs
+    std::vector<sim::Fault> faults;
+};
+
+void PrintTo(const UnknownChip& chip, std::ostream* os) { *os << chip.what; }
+
+// A 1 MB chip would be saved half, a 128 KB one four times over, at a guessed size.
+const UnknownChip kUnknownChips[] = {
+    {"1 MB chip giving no IDs", 0, std::nullopt, {{sim::FaultKind::kNoIds, 1, 0}}},
+    {"128 KB chip giving no IDs", 35, std::nullopt, {{sim::FaultKind::kNoIds, 1, 0}}},
+    {"chip of IDs in no row", 35, std::make_pair(BYTE{0x12}, BYTE{0x34}), {}},
+};
+
+class UnknownChipReadTest : public UpdateTest, public ::testing::WithParamInterface<UnknownChip> {
+protected:
+    FreshDirectory directory_{"dir"};
+};
+
+TEST_P(UnknownChipReadTest, EndsBeforeReadingWithNoFile) {
+    const UnknownChip& chip = GetParam();
+    sim::SimConfig config;
+    config.chip.row = chip.row;
+    config.chip.ids = chip.ids;
+    config.faults = chip.faults;
+    FlashStepBus steps(true);
+    const UpdateRun run = Run(config, {"--read", "old"}, &steps);
+
+    EXPECT_EQ(run.status, std::optional<int>(248));
+    EXPECT_EQ(Text(22, 22, 19), "fail to read flash!");
+    EXPECT_TRUE(std::filesystem::is_empty(".")) << "no save, whole or unfinished";
+    // The IDs at 0 and 1 are all that was read of the chip; the share read was never shown.
+    for (const FlashAccess& read : steps.Reads()) {
+        EXPECT_LT(read.address, 2u) << std::hex << read.address;
+    }
+    EXPECT_TRUE(run.readPercentages.empty());
+    EXPECT_EQ(Sim().Erases(), 0u);
+    EXPECT_EQ(Sim().Programs(), 0u);
+    EXPECT_FALSE(Sim().InFlashMode(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, UnknownChipReadTest, ::testing::ValuesIn(kUnknownChips),
+                         [](const ::testing::TestParamInfo<UnknownChip>& info) {
+                             std::string name = info.param.what;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
                          });
 
 }  // namespace

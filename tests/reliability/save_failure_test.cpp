@@ -1,7 +1,8 @@
 // A save of the chip that cannot be finished: the name is taken (found before the drive is
-// touched), the disk is full, the drive stops answering while it is read. Each ends through the
-// error exit with its status and message, the tidy end judged for every run, no file of the save
-// left behind, any file that was there before unchanged, and the chip as it was.
+// touched, or taken while the chip is read), the disk is full, the drive stops answering while
+// it is read. Each ends through the error exit with its status and message, the tidy end judged
+// for every run, no file of the save left behind (whole or unfinished), any other file
+// unchanged, and the chip as it was.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/run_observer.hpp"
 #include "sim/simulator.hpp"
 #include "tests/reliability/error_messages.hpp"
 #include "tests/reliability/judged_update.hpp"
@@ -23,7 +25,8 @@ namespace {
 struct SaveFailure {
     const char* name;
     std::vector<std::string> args;
-    const char* taken = nullptr;  // a file there before the run, under this name
+    const char* taken = nullptr;      // a file there before the run, under this name
+    const char* appearing = nullptr;  // a file that takes the name while the chip is read
     std::vector<sim::Fault> faults = {};
     rlim_t fileSizeLimit = RLIM_INFINITY;
     bool driveUntouched = false;  // refused before the first port cycle
@@ -77,11 +80,48 @@ const SaveFailure kCases[] = {
      .fileSizeLimit = 100000,
      .status = 251,
      .message = kWriteOutput},
+    {.name = "read_while_the_name_is_taken",
+     .args = kRead,
+     .appearing = "old.kbn",
+     .status = 253,
+     .message = kOpenOutput},
+    {.name = "backup_while_the_name_is_taken",
+     .args = kBackup,
+     .appearing = "OLD.KBN",
+     .status = 253,
+     .message = kOpenOutput},
     {.name = "backup_while_the_drive_stops_answering",
      .args = kBackup,
      .faults = {{sim::FaultKind::kReadStall, 1, 300000}},
      .status = 248,
      .message = kReadFlash},
+};
+
+// Puts a file under `name` when the save has read half of the 512 KB chip.
+class FileAppearing final : public sim::RunObserver {
+public:
+    explicit FileAppearing(const char* name) : name_(name) {}
+
+    void DataRead(DWORD address) override {
+        if (name_ != nullptr && address == 0x40000) {
+            WriteFileBytes(name_, kAppeared);
+            name_ = nullptr;
+        }
+    }
+    void InquiryAnswered(int, const sim::DriveIdentity&) override {}
+    void FlashModeEntered(int) override {}
+    void FlashModeLeft(int) override {}
+    void FeaturesWritten(int) override {}
+    void ChipCommand(BYTE) override {}
+    void IdRead(DWORD, BYTE) override {}
+    void EraseStarted(DWORD, DWORD, bool) override {}
+    void ByteProgramStarted(DWORD) override {}
+    void PageWriteStarted(DWORD, DWORD) override {}
+
+    static constexpr char kAppeared[] = "the file that came meanwhile";
+
+private:
+    const char* name_;
 };
 
 class SaveFailureTest : public JudgedUpdateTest, public ::testing::WithParamInterface<SaveFailure> {
@@ -116,6 +156,11 @@ TEST_P(SaveFailureTest, EndsWithNoPartialFileAndTheChipAsItWas) {
     sim::SimConfig config;
     config.flashIn = TestImage(8, 41).Bytes();
     config.faults = c.faults;
+    FileAppearing appearing(c.appearing);
+    config.observer = &appearing;
+    if (c.appearing != nullptr) {
+        before.push_back(c.appearing);
+    }
     const std::vector<BYTE> old = config.flashIn;
 
     const int status = RunLimited(config, c);
@@ -130,6 +175,9 @@ TEST_P(SaveFailureTest, EndsWithNoPartialFileAndTheChipAsItWas) {
     EXPECT_EQ(files, before) << "only the files that were there before";
     if (c.taken != nullptr) {
         EXPECT_EQ(ReadFileBytes(c.taken), kept);
+    }
+    if (c.appearing != nullptr) {
+        EXPECT_EQ(ReadFileBytes(c.appearing), FileAppearing::kAppeared);
     }
     EXPECT_TRUE(SameFlash(Sim().Flash(), old));
     EXPECT_EQ(Sim().Erases(), 0u);

@@ -560,5 +560,129 @@ TEST_P(BackupHintTest, NamesTheSavedFileAndItsChecksumAfterTheScreen) { Check();
 
 INSTANTIATE_TEST_SUITE_P(Backups, BackupHintTest, ::testing::ValuesIn(BackupCases()), CaseName);
 
+// What a save cut short leaves: the hidden unfinished file beside the save's name.
+constexpr char kLeftHere[] = ".OLD.KBN.km7-Ab12Cd";
+
+std::string LeftBehind(const std::string& name) {
+    return "km7: " + name +
+           " was left by a save of the chip that did not finish (the run was killed or lost its "
+           "power): it is not a complete save and km7 never takes it for one. Delete it; save the "
+           "chip again if you need its contents.";
+}
+
+std::function<void()> Unfinished(const std::string& name) {
+    return [name] {
+        const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+        if (!folder.empty()) {
+            std::filesystem::create_directories(folder);
+        }
+        WriteFileBytes(name, std::string(1000, '\x5A'));
+    };
+}
+
+std::function<void()> Both(std::function<void()> first, std::function<void()> second) {
+    return [first, second] {
+        first();
+        second();
+    };
+}
+
+using UnfinishedSaveHintTest = HintTest;
+
+TEST_P(UnfinishedSaveHintTest, NamesTheUnfinishedSaveAndNeverTakesIt) { Check(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    UnfinishedSaves, UnfinishedSaveHintTest,
+    ::testing::Values(
+        HintCase{"beside_a_new_save",
+                 {"--read", "new"},
+                 Unfinished(kLeftHere),
+                 {},
+                 0,
+                 20,
+                 " >> FIRMWARE SAVED TO NEW.KBN <<",
+                 {LeftBehind(kLeftHere)}},
+        // The unfinished file does not take the name it was meant for.
+        HintCase{"under_the_name_it_was_meant_for",
+                 {"--read", "old"},
+                 Unfinished(kLeftHere),
+                 {},
+                 0,
+                 20,
+                 " >> FIRMWARE SAVED TO OLD.KBN <<",
+                 {LeftBehind(kLeftHere)}},
+        // Nor is it ever an image: writing back the save that never finished finds no file.
+        HintCase{"for_the_write_back",
+                 {"old", "b"},
+                 Unfinished(kLeftHere),
+                 {},
+                 252,
+                 22,
+                 kOpenInput,
+                 {LeftBehind(kLeftHere),
+                  "km7: cannot open the image OLD.KBN: there is no such file.", kNoSuchImage}},
+        HintCase{"beside_the_image",
+                 {"FW"},
+                 Both(Image("FW"), Unfinished(kLeftHere)),
+                 {},
+                 0,
+                 20,
+                 " >> FIRMWARE UPGRADE DONE ! <<",
+                 {LeftBehind(kLeftHere), KeptAbove128K("0x7FFFF")}},
+        // Named in the folder of the save, as it is spelt there; another folder's is not.
+        HintCase{
+            "in_the_save_folder",
+            {"--read", "saves/new"},
+            Both(Unfinished(std::string("saves/") + kLeftHere), Unfinished(".FW.KBN.km7-Zz9y8X")),
+            {},
+            0,
+            20,
+            " >> FIRMWARE SAVED TO SAVES/NEW.KBN <<",
+            {LeftBehind(std::string("saves/") + kLeftHere)}}),
+    CaseName);
+
+// A chip that answers no IDs of the table has no known size: it is not saved at a guessed one.
+std::vector<std::string> UnknownSizeHints(const char* ids) {
+    return {std::string("km7: the flash chip answered the IDs ") + ids +
+                " (manufacturer, device), which no row of the chip table has: its size is "
+                "unknown, and a save of a guessed size would cut the firmware short or repeat it.",
+            "km7: nothing was saved, and the chip's contents were not read: the chip is as it "
+            "was."};
+}
+
+constexpr char kReadFlash[] = ">>> ERROR : fail to read flash!";
+
+using UnknownChipHintTest = HintTest;
+
+TEST_P(UnknownChipHintTest, SaysTheIdsAndThatTheSizeIsUnknown) { Check(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    UnknownChips, UnknownChipHintTest,
+    ::testing::Values(HintCase{"a_1_mb_chip_giving_no_ids",
+                               {"--chip", "0", "--fault", "no-ids", "--read", "old"},
+                               Empty,
+                               {},
+                               248,
+                               22,
+                               kReadFlash,
+                               UnknownSizeHints("FF FF")},
+                      HintCase{"a_128_kb_chip_giving_no_ids",
+                               {"--chip", "35", "--fault", "no-ids", "--read", "old"},
+                               Empty,
+                               {},
+                               248,
+                               22,
+                               kReadFlash,
+                               UnknownSizeHints("FF FF")},
+                      HintCase{"a_chip_of_ids_in_no_row",
+                               {"--chip", "12:34", "--read", "old"},
+                               Empty,
+                               {},
+                               248,
+                               22,
+                               kReadFlash,
+                               UnknownSizeHints("12 34")}),
+    CaseName);
+
 }  // namespace
 }  // namespace km7::test
