@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/screen_dump.hpp"
 #include "platform/x86_port_bus.hpp"
 #include "tests/support/ioports_tables.hpp"
 #include "tests/support/test_image.hpp"
@@ -214,6 +216,31 @@ TEST(Km7RealEntryDeathTest, AnImageTheCheckRefusesNeverAsksForThePorts) {
                 ::testing::ExitedWithCode(252), "^km7: cannot open the image MISSING\\.KBN: ");
     EXPECT_EXIT(RunTheEntry({"km7", "bad", "1"}, &kNeverAsked, directory),
                 ::testing::ExitedWithCode(249), "^$");
+}
+
+// KM7_SCREEN names a file for the final screen: the message box's error line of the 252 in
+// white on blue, as the screen holds it, with the output not a terminal.
+TEST(Km7RealEntryDeathTest, TheFinalScreenIsSavedWhereKm7ScreenSays) {
+    const std::string directory = ImageDirectory();
+    const std::string dumpPath = directory + "/screen.txt";
+    EXPECT_EXIT(
+        {
+            setenv(realtool::kScreenDumpSetting, dumpPath.c_str(), 1);
+            RunTheEntry({"km7", "missing", "b"}, &kNeverAsked, directory);
+        },
+        ::testing::ExitedWithCode(252), "^km7: cannot open the image MISSING\\.KBN: ");
+    std::string error;
+    std::optional<ScreenModel> screen = ReadScreenDump(dumpPath, &error);
+    ASSERT_TRUE(screen.has_value()) << error;
+    const std::string message = "   >>> ERROR : fail to open input file!";
+    std::string row;
+    for (int x = 7; x < 7 + static_cast<int>(message.size()); ++x) {
+        const Cell& cell = screen->At(x, 22);
+        row += static_cast<char>(cell.ch);
+        EXPECT_EQ(cell.fg, 15) << x;
+        EXPECT_EQ(cell.bg, 1) << x;
+    }
+    EXPECT_EQ(row, message);
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ inline std::string HelpText() {
            "  KM7_GUARD   the drive's own guard word for its upgrade packet, one to four\n"
            "              hex digits, set as KM7_GUARD=XXXX with the drive's own digits;\n"
            "              km7 cannot find it out\n"
+           "  KM7_SCREEN  a file to save the final screen in, as a screen dump (the text,\n"
+           "              then its colours), whatever the terminal shows\n"
            "\n"
            "Exit status: 0 updated, saved or listed, 1 usage shown, 2 KM7_GUARD missing or\n"
            "malformed, or an option or a name that km7 cannot take (the reason on standard\n"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "drive/guard_word.hpp"
@@ -23,6 +24,10 @@ namespace km7::realtool {
 // A missing or malformed KM7_GUARD: not set up, nothing done; told apart from the usage
 // text's 1.
 inline constexpr int kGuardRefusedStatus = 2;
+
+// KM7_SCREEN=FILE: the final screen saved as a screen dump at exit, whatever the terminal
+// shows; a log of the run takes it from there.
+inline constexpr const char* kScreenDumpSetting = "KM7_SCREEN";
 
 // A kernel driver holds the channel: the screen says "check the IDE port" (254), and the
 // channel gets no cycle at all, the leave-flash-mode command of the error exit included.
@@ -63,7 +68,8 @@ inline constexpr int kGuardRefusedStatus = 2;
         SetGuardWord(*guard);
     }
 
-    StartConsoleFrontEnd({});
+    const char* pcDumpPath = std::getenv(kScreenDumpSetting);
+    StartConsoleFrontEnd({.screenDumpPath = pcDumpPath != nullptr ? pcDumpPath : ""});
     InstallClock(nullptr);  // the real clock: delays sleep on CLOCK_MONOTONIC
     // Access is asked for at the first cycle, for the forced channel alone or for both; the
     // signals are held from then on.
