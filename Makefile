@@ -53,8 +53,10 @@ demo: build
 	@scripts/demo $(BUILD)
 
 # Release build of its own in build-bench/ with the benchmarks; never part of `make test`.
+# The cost of a port cycle is set beside the build of PREVIOUS (a commit).
+PREVIOUS ?= HEAD~1
 bench:
-	@scripts/bench build-bench
+	@scripts/bench build-bench $(PREVIOUS)
 
 clean:
 	rm -rf $(BUILD)

@@ -72,23 +72,25 @@ public:
             WriteAfterBusy(reg, value);
             return;
         }
-        if (reg == kCommand) [[unlikely]] {
+        // The control codes first: most of the writes of an update.
+        if (reg == kSectorCount) [[likely]] {
+            registers_[kSectorCount] = value;
+            if (flashMode_) [[likely]] {
+                decoder_.Code(value);
+            } else if (value != kLeaveSectorCount && IsFlashStepCode(value & 0x7F)) {
+                ReportStepInNormalOperation(value);
+            }
+        } else if (reg == kCommand) [[unlikely]] {
             if (flashMode_) {
                 FlashModeCommand(value);
             } else {
                 Command(value);
             }
-            return;
-        }
-        registers_[reg] = value;  // in flash mode the features register holds A19-A17
-        if (reg == kSectorCount) {
-            if (flashMode_) {
-                decoder_.Code(value);
-            } else if (value != kLeaveSectorCount && IsFlashStepCode(value & 0x7F)) {
-                ReportStepInNormalOperation(value);
+        } else {
+            registers_[reg] = value;  // in flash mode the features register holds A19-A17
+            if (reg == kSectorNumber && flashMode_) {
+                decoder_.DataWritten();
             }
-        } else if (reg == kSectorNumber && flashMode_) {
-            decoder_.DataWritten();
         }
     }
     // A register write while the other drive of the channel is selected: latched, not acted on.

@@ -54,19 +54,18 @@ std::span<const BYTE> FlashChip::Contents() {
     return contents_;
 }
 
-BYTE FlashChip::ReadSlowly(DWORD address, std::uint64_t now) {
+void FlashChip::ReadSlowly(DWORD address, std::uint64_t now, BYTE& latch) {
     SettlePage(now);
     if (pageLoading_ || Busy(now)) {
-        return StatusRead();
-    }
-    if (idMode_) {
-        const BYTE value = IdRead(address);
+        latch = StatusRead();
+    } else if (idMode_) {
+        latch = IdRead(address);
         if (observer_ != nullptr) {
-            observer_->IdRead(address & addressMask_, value);
+            observer_->IdRead(address & addressMask_, latch);
         }
-        return value;
+    } else {
+        latch = contents_[address & addressMask_];
     }
-    return contents_[address & addressMask_];
 }
 
 void FlashChip::ObserveRead(DWORD address) {

@@ -31,14 +31,17 @@ public:
 
     // Inline: every read and poll step of an update ends here. `addressOf()` gives the
     // address; it is worked out only when the answer depends on it (not for a status read).
-    // A page being loaded and ID mode take the path out of line.
+    // The answer goes to `latch`, the drive's register, so that the path out of line, for a
+    // page being loaded and ID mode, is the last call of the cycle and needs no stack frame
+    // around it.
     template <typename AddressOf>
-    BYTE Read(AddressOf addressOf) {
+    void Read(AddressOf addressOf, BYTE& latch) {
         const std::uint64_t now = context_.Now();
         if (pageLoading_ || idMode_) [[unlikely]] {
-            return ReadSlowly(addressOf(), now);
+            ReadSlowly(addressOf(), now, latch);
+            return;
         }
-        return Busy(now) ? StatusRead() : contents_[addressOf() & addressMask_];
+        latch = Busy(now) ? StatusRead() : contents_[addressOf() & addressMask_];
     }
     void Write(DWORD address, BYTE data);
     // Tells the observer of a read at `address` that the chip has just answered with data.
@@ -52,7 +55,7 @@ private:
         toggle_ ^= 0x40;
         return static_cast<BYTE>((busyTarget_ & 0x3F) | toggle_ | (~busyTarget_ & 0x80));
     }
-    [[gnu::noinline]] BYTE ReadSlowly(DWORD address, std::uint64_t now);
+    [[gnu::noinline]] void ReadSlowly(DWORD address, std::uint64_t now, BYTE& latch);
     BYTE IdRead(DWORD address) const;
     void Decode(DWORD address, BYTE data, std::uint64_t now);
     void Command(BYTE command, std::uint64_t now);

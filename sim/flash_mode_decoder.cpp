@@ -4,11 +4,6 @@
 #include <string>
 
 namespace km7::sim {
-namespace {
-
-constexpr BYTE kA16 = 0x80;
-
-}  // namespace
 
 FlashModeDecoder::FlashModeDecoder(SimContext& context, TaskFile& registers, FlashChip& chip)
     : context_(context),
@@ -23,24 +18,15 @@ void FlashModeDecoder::Enter() {
     status_ = kStatusReady;
 }
 
-void FlashModeDecoder::CompleteStep(BYTE transition, BYTE value) {
-    using namespace flash_steps;
+void FlashModeDecoder::CompleteWrite(BYTE transition, BYTE value) {
     // The codes end before the chip's cycle: nothing on the chip's side looks at them.
     codeCount_ = 0;
-    switch (transition & ~kStepMask) {
-        case kChipRead:
-            ChipRead(value);
-            break;
-        case kChipWrite:
-            ChipWrite(value, "write step");
-            break;
-        case kChipProgram:
-            // The write cycle happens here; its last code begins the poll step that follows.
-            Remember(value);
-            ChipWrite(value, "program step");
-            break;
-        default:
-            break;
+    if ((transition & ~flash_steps::kStepMask) == flash_steps::kChipProgram) {
+        // The write cycle happens here; its last code begins the poll step that follows.
+        Remember(value);
+        ChipWrite(value, "program step");
+    } else {
+        ChipWrite(value, "write step");
     }
 }
 
@@ -53,12 +39,6 @@ BYTE FlashModeDecoder::DataReadOutOfStep() {
             "address step or write");
     }
     return registers_[kSectorNumber];
-}
-
-DWORD FlashModeDecoder::Address(BYTE code) const {
-    return (static_cast<DWORD>(registers_[kFeatures] & 0x07) << 17) |
-           (static_cast<DWORD>(code & kA16) << 9) |
-           (static_cast<DWORD>(registers_[kCylinderHigh]) << 8) | registers_[kCylinderLow];
 }
 
 void FlashModeDecoder::ReportPending(const char* event) {
@@ -78,13 +58,12 @@ void FlashModeDecoder::ReportPending(const char* event) {
     EndCodes();
 }
 
-void FlashModeDecoder::ChipRead(BYTE code) {
-    latched_ = true;
-    if (readStall_ && Stalled()) [[unlikely]] {
+void FlashModeDecoder::ReadUnlessStalled(BYTE code) {
+    if (Stalled()) {
         registers_[kSectorNumber] = 0xFF;  // no byte from the chip
         return;
     }
-    registers_[kSectorNumber] = chip_.Read([this, code] { return Address(code); });
+    chip_.Read([this, code] { return Address(code); }, registers_[kSectorNumber]);
 }
 
 bool FlashModeDecoder::Stalled() {

@@ -100,8 +100,17 @@ public:
         const BYTE transition =
             kClassTransitions[static_cast<std::size_t>(step_)][kCodeClasses[code]];
         step_ = static_cast<FlashStep>(transition & kStepMask);
-        if ((transition & ~kStepMask) != 0) {
-            CompleteStep(transition, value);
+        switch (transition & ~kStepMask) {
+            case 0:
+                return;
+            case kChipRead:
+                // Most steps that complete: inline, since the chip answers them inline.
+                codeCount_ = 0;
+                ChipRead(value);
+                return;
+            default:
+                CompleteWrite(transition, value);
+                return;
         }
     }
     // The sector number register was written (a data byte for the next write).
@@ -126,7 +135,13 @@ public:
     DWORD ReadAddress() const { return Address(registers_[kSectorCount]); }
 
 private:
-    DWORD Address(BYTE code) const;
+    // A19-A17 from the features register, A16 from the code, A15-A0 from the cylinder
+    // registers.
+    DWORD Address(BYTE code) const {
+        return (static_cast<DWORD>(registers_[kFeatures] & 0x07) << 17) |
+               (static_cast<DWORD>(code & kA16) << 9) |
+               (static_cast<DWORD>(registers_[kCylinderHigh]) << 8) | registers_[kCylinderLow];
+    }
     void Remember(BYTE value) {
         codes_[static_cast<std::size_t>(std::min(codeCount_, kShownCodes))] = value;
         ++codeCount_;
@@ -141,15 +156,27 @@ private:
     [[gnu::cold, gnu::noinline]] void ReportPending(const char* event);
     // A read of the sector number register that no read or poll step prepared.
     [[gnu::cold, gnu::noinline]] BYTE DataReadOutOfStep();
-    // The step that `transition` completes, on the chip; `value` is its last code.
-    [[gnu::noinline]] void CompleteStep(BYTE transition, BYTE value);
-    void ChipRead(BYTE code);
+    // The write or program step that `transition` completes, on the chip; `value` is its last
+    // code.
+    [[gnu::noinline]] void CompleteWrite(BYTE transition, BYTE value);
+    void ChipRead(BYTE code) {
+        latched_ = true;
+        if (readStall_) [[unlikely]] {
+            ReadUnlessStalled(code);
+            return;
+        }
+        chip_.Read([this, code] { return Address(code); }, registers_[kSectorNumber]);
+    }
+    // The read-stall fault is configured: the chip is read unless the drive has stopped
+    // answering.
+    [[gnu::cold, gnu::noinline]] void ReadUnlessStalled(BYTE code);
     // The read-stall fault: whether the drive has stopped answering, or stops at this read
     // step; from then on its status reads busy until flash mode is entered again.
-    [[gnu::cold, gnu::noinline]] bool Stalled();
+    bool Stalled();
     void ChipWrite(BYTE code, const char* step);
     [[gnu::cold, gnu::noinline]] void ReportUnaddressedWrite(const char* step);
 
+    static constexpr BYTE kA16 = 0x80;  // bit 7 of a code
     static constexpr int kShownCodes = 8;
     static constexpr BYTE kStatusReady = 0x70;
     static constexpr BYTE kStatusBusy = 0x80;

@@ -8,10 +8,22 @@ constexpr BYTE kSoftwareReset = 0x04;
 }  // namespace
 
 IdeChannel::IdeChannel(SimContext& context, BYTE floatingBus, int firstPosition)
-    : context_(context), floatingBus_(floatingBus), firstPosition_(firstPosition) {}
+    : context_(context), floatingBus_(floatingBus), firstPosition_(firstPosition) {
+    Select(0);
+}
 
 void IdeChannel::Attach(int slot, AtapiDrive* drive) {
     drives_[static_cast<std::size_t>(slot)] = drive;
+    Select(selectedSlot_);
+}
+
+void IdeChannel::WriteHeedingAll(int reg, BYTE value) {
+    if (aside_ != nullptr) {
+        aside_->Latch(reg, value);
+    }
+    if (selected_ != nullptr && !HeldBusy(reg)) {
+        selected_->Write(reg, value);
+    }
 }
 
 void IdeChannel::WriteDeviceControl(BYTE value) {
@@ -23,14 +35,13 @@ void IdeChannel::WriteDeviceControl(BYTE value) {
 }
 
 WORD IdeChannel::ReadData() {
-    AtapiDrive* drive = Selected();
-    return drive != nullptr ? drive->ReadData()
-                            : static_cast<WORD>(floatingBus_ | (floatingBus_ << 8));
+    return selected_ != nullptr ? selected_->ReadData()
+                                : static_cast<WORD>(floatingBus_ | (floatingBus_ << 8));
 }
 
 void IdeChannel::WriteData(WORD value) {
-    if (AtapiDrive* drive = Selected()) {
-        drive->WriteData(value);
+    if (selected_ != nullptr) {
+        selected_->WriteData(value);
     }
 }
 

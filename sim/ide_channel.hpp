@@ -21,9 +21,24 @@ public:
     void Write(int reg, BYTE value);
     WORD ReadData();
     void WriteData(WORD value);
-    AtapiDrive* Selected() const { return drives_[static_cast<std::size_t>(selected_)]; }
+    AtapiDrive* Selected() const { return selected_; }
 
 private:
+    // Which slot answers from now on. Decided here, at the drive/head write, so that the other
+    // register cycles only follow what was decided.
+    void Select(int slot) {
+        selectedSlot_ = slot;
+        selected_ = drives_[static_cast<std::size_t>(slot)];
+        aside_ = drives_[static_cast<std::size_t>(slot ^ 1)];
+        selectedHeldBusy_ = context_.faults.HoldsBusy(firstPosition_ + slot);
+        selectedAlone_ = selected_ != nullptr && aside_ == nullptr && !selectedHeldBusy_;
+    }
+    // The register write with a drive aside, the busy fault or an empty slot to heed: the drive
+    // aside latches first, then the selected one acts. Out of line, so that the write of a
+    // channel with one drive calls nothing but last and needs no stack frame: with the latch
+    // inline, every write saves and restores six registers, and the 512 KB update runs 15 %
+    // more instructions.
+    [[gnu::noinline]] void WriteHeedingAll(int reg, BYTE value);
     void WriteDeviceControl(BYTE value);
     // The busy fault, applied here alone: a slot it holds reads 0xFF as its status and takes
     // no command. Whether it takes this status read or command write of the selected slot;
@@ -34,17 +49,28 @@ private:
     const BYTE floatingBus_;
     const int firstPosition_;  // position number of the master slot
     std::array<AtapiDrive*, 2> drives_{};
-    int selected_ = 0;
+    int selectedSlot_ = 0;
+    AtapiDrive* selected_ = nullptr;  // the drive in the selected slot; none: the bus floats
+    AtapiDrive* aside_ = nullptr;     // the drive in the other slot
+    bool selectedHeldBusy_ = false;   // the busy fault holds the selected slot
+    // A drive in the selected slot, none aside, no busy fault: a register cycle has nothing to
+    // heed but that drive. One test instead of three on every cycle; the 512 KB update on
+    // km7-sim takes about 8 % less time for it.
+    bool selectedAlone_ = false;
 };
 
 // Inline, since every port cycle but the data words passes here: out of line, the 512 KB
 // update takes a quarter longer.
 inline BYTE IdeChannel::Read(int reg) {
-    if (HeldBusy(reg)) [[unlikely]] {
-        return 0xFF;
+    if (!selectedAlone_) [[unlikely]] {
+        if (HeldBusy(reg)) {
+            return 0xFF;
+        }
+        if (selected_ == nullptr) {
+            return floatingBus_;
+        }
     }
-    AtapiDrive* drive = Selected();
-    return drive != nullptr ? drive->Read(reg) : floatingBus_;
+    return selected_->Read(reg);
 }
 
 inline void IdeChannel::Write(int reg, BYTE value) {
@@ -53,29 +79,26 @@ inline void IdeChannel::Write(int reg, BYTE value) {
             WriteDeviceControl(value);
             return;
         case kDriveHead:
-            selected_ = (value & 0x10) != 0 ? 1 : 0;
+            Select((value & 0x10) != 0 ? 1 : 0);
             break;
         default:
             break;
     }
-    // Both drives of a channel latch every register write; only the selected one acts.
-    for (int slot = 0; slot < 2; ++slot) {
-        AtapiDrive* drive = drives_[static_cast<std::size_t>(slot)];
-        if (drive == nullptr) {
-            continue;
-        }
-        if (slot != selected_) {
-            drive->Latch(reg, value);
-        } else if (!HeldBusy(reg)) {
-            drive->Write(reg, value);
-        }
+    // Both drives of a channel latch every register write; only the selected one acts. A drive
+    // aside only latches, or ends a busy time of its own, which the selected one never sees:
+    // it goes first, and the selected drive's work ends the cycle. Alone, the selected drive
+    // is all there is to it.
+    if (!selectedAlone_) [[unlikely]] {
+        WriteHeedingAll(reg, value);
+        return;
     }
+    selected_->Write(reg, value);
 }
 
 inline bool IdeChannel::HeldBusy(int reg) {
     // A write never reaches here with kAltStatus: that port takes device control.
-    return (reg == kCommand || reg == kAltStatus) &&
-           context_.faults.StrikeBusy(firstPosition_ + selected_);
+    return selectedHeldBusy_ && (reg == kCommand || reg == kAltStatus) &&
+           context_.faults.StrikeBusy(firstPosition_ + selectedSlot_);
 }
 
 }  // namespace km7::sim

@@ -11,24 +11,33 @@ namespace km7::sim {
 namespace {
 
 // Where a port leads: its channel (0 primary, 1 secondary) and register, kAltStatus for the
-// port 0x206 above the channel's base; no channel for a port on neither IDE channel.
+// port 0x206 above the channel's base; no channel and a register below kData for a port on
+// neither IDE channel, so that one test of the register tells a cycle whether it has one.
 struct PortTarget {
     int channel = -1;
-    int reg = 0;
+    int reg = kData - 1;
 };
 
 constexpr PortTarget Route(WORD port) {
-    constexpr std::array<WORD, 2> kBases{0x1F0, 0x170};
+    constexpr std::array<unsigned, 2> kBases{0x1F0, 0x170};
     for (int channel = 0; channel < 2; ++channel) {
-        const WORD base = kBases[static_cast<std::size_t>(channel)];
-        if ((port & ~WORD{7}) == base) {
-            return {channel, port & 7};
+        // Below the base the offset wraps round to a large number.
+        const unsigned offset = port - kBases[static_cast<std::size_t>(channel)];
+        if (offset <= kCommand) {
+            return {channel, static_cast<int>(offset)};
         }
-        if (port == base + 0x206) {
+        if (offset == 0x206) {
             return {channel, kAltStatus};
         }
     }
     return {};
+}
+
+// The channel that a routed port reaches, chosen between the two rather than indexed, so
+// that each channel's register path works on an address known in advance (indexed, the
+// 512 KB update runs 9 % more instructions).
+IdeChannel& ChannelOf(std::array<IdeChannel, 2>& channels, const PortTarget& target) {
+    return target.channel == 0 ? channels[0] : channels[1];
 }
 
 // A cycle that reaches no register of its width.
@@ -110,40 +119,40 @@ Simulator::~Simulator() {
 inline BYTE Simulator::State::ReadByte(WORD port) {
     BeginCycle();
     const PortTarget target = Route(port);
-    if (target.channel < 0 || target.reg == kData) [[unlikely]] {
+    if (target.reg < kFeatures) [[unlikely]] {  // no register, or the 16-bit one
         return BadRead(port);
     }
-    return channels[static_cast<std::size_t>(target.channel)].Read(target.reg);
+    return ChannelOf(channels, target).Read(target.reg);
 }
 
 inline void Simulator::State::WriteByte(WORD port, BYTE value) {
     BeginCycle();
     const PortTarget target = Route(port);
-    if (target.channel < 0 || target.reg == kData) [[unlikely]] {
+    if (target.reg < kFeatures) [[unlikely]] {  // no register, or the 16-bit one
         BadCycle(context, "8-bit write", port, false);
         return;
     }
-    channels[static_cast<std::size_t>(target.channel)].Write(target.reg, value);
+    ChannelOf(channels, target).Write(target.reg, value);
 }
 
 inline WORD Simulator::State::ReadWord(WORD port) {
     BeginCycle();
     const PortTarget target = Route(port);
-    if (target.channel < 0 || target.reg != kData) [[unlikely]] {
+    if (target.reg != kData) [[unlikely]] {
         BadCycle(context, "16-bit read", port, true);
         return static_cast<WORD>(config.floatingBus | (config.floatingBus << 8));
     }
-    return channels[static_cast<std::size_t>(target.channel)].ReadData();
+    return ChannelOf(channels, target).ReadData();
 }
 
 inline void Simulator::State::WriteWord(WORD port, WORD value) {
     BeginCycle();
     const PortTarget target = Route(port);
-    if (target.channel < 0 || target.reg != kData) [[unlikely]] {
+    if (target.reg != kData) [[unlikely]] {
         BadCycle(context, "16-bit write", port, true);
         return;
     }
-    channels[static_cast<std::size_t>(target.channel)].WriteData(value);
+    ChannelOf(channels, target).WriteData(value);
 }
 
 inline void Simulator::State::BeginCycle() {
@@ -156,11 +165,26 @@ BYTE Simulator::State::BadRead(WORD port) {
     return config.floatingBus;
 }
 
-template <typename Cycle>
-auto Simulator::State::Traced(TraceKind kind, WORD port, Cycle cycle) {
-    const auto value = cycle();
-    Observe({kind, port, value});
+BYTE Simulator::State::ObservedReadByte(WORD port) {
+    const BYTE value = ReadByte(port);
+    Observe({TraceKind::kRead8, port, value});
     return value;
+}
+
+void Simulator::State::ObservedWriteByte(WORD port, BYTE value) {
+    WriteByte(port, value);
+    Observe({TraceKind::kWrite8, port, value});
+}
+
+WORD Simulator::State::ObservedReadWord(WORD port) {
+    const WORD value = ReadWord(port);
+    Observe({TraceKind::kRead16, port, value});
+    return value;
+}
+
+void Simulator::State::ObservedWriteWord(WORD port, WORD value) {
+    WriteWord(port, value);
+    Observe({TraceKind::kWrite16, port, value});
 }
 
 void Simulator::State::Observe(const TraceEvent& event) {
@@ -188,7 +212,7 @@ void Simulator::State::Observe(const TraceEvent& event) {
 BYTE Simulator::ReadByte(WORD port) {
     State& s = *state_;
     if (s.observed) [[unlikely]] {
-        return s.Traced(TraceKind::kRead8, port, [&s, port] { return s.ReadByte(port); });
+        return s.ObservedReadByte(port);
     }
     return s.ReadByte(port);
 }
@@ -196,10 +220,7 @@ BYTE Simulator::ReadByte(WORD port) {
 void Simulator::WriteByte(WORD port, BYTE value) {
     State& s = *state_;
     if (s.observed) [[unlikely]] {
-        s.Traced(TraceKind::kWrite8, port, [&s, port, value] {
-            s.WriteByte(port, value);
-            return value;
-        });
+        s.ObservedWriteByte(port, value);
         return;
     }
     s.WriteByte(port, value);
@@ -208,7 +229,7 @@ void Simulator::WriteByte(WORD port, BYTE value) {
 WORD Simulator::ReadWord(WORD port) {
     State& s = *state_;
     if (s.observed) [[unlikely]] {
-        return s.Traced(TraceKind::kRead16, port, [&s, port] { return s.ReadWord(port); });
+        return s.ObservedReadWord(port);
     }
     return s.ReadWord(port);
 }
@@ -216,16 +237,15 @@ WORD Simulator::ReadWord(WORD port) {
 void Simulator::WriteWord(WORD port, WORD value) {
     State& s = *state_;
     if (s.observed) [[unlikely]] {
-        s.Traced(TraceKind::kWrite16, port, [&s, port, value] {
-            s.WriteWord(port, value);
-            return value;
-        });
+        s.ObservedWriteWord(port, value);
         return;
     }
     s.WriteWord(port, value);
 }
 
 VirtualClock& Simulator::Clock() { return state_->context.clock; }
+
+PortBus& Simulator::Bus() { return state_->observed ? static_cast<PortBus&>(*this) : *state_; }
 
 std::span<const BYTE> Simulator::Flash() const {
     AtapiDrive* drive = state_->FlashedDrive();
@@ -290,7 +310,8 @@ void Simulator::RecordKey() {
 }
 
 InstallSimulator::InstallSimulator(Simulator& simulator)
-    : previousBus_(InstallPortBus(&simulator)), previousClock_(InstallClock(&simulator.Clock())) {}
+    : previousBus_(InstallPortBus(&simulator.Bus())),
+      previousClock_(InstallClock(&simulator.Clock())) {}
 
 InstallSimulator::~InstallSimulator() {
     InstallPortBus(previousBus_);

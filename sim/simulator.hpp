@@ -144,6 +144,9 @@ public:
     void WriteWord(WORD port, WORD value) override;
 
     VirtualClock& Clock();
+    // The bus that InstallSimulator installs: the simulator itself while it traces or tells
+    // an observer, else its plain cycles, which skip the test for that.
+    PortBus& Bus();
 
     // The chip's contents (its full size). Every drive has a chip of its own: this is the
     // chip of the drive that entered flash mode last, else of the first configured drive.
@@ -181,8 +184,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Installs the simulator as the port bus and its virtual clock as the clock for the lifetime
-// of this guard; the previous ones come back afterwards.
+// Installs the simulator as the port bus (its Bus()) and its virtual clock as the clock for
+// the lifetime of this guard; the previous ones come back afterwards.
 class InstallSimulator {
 public:
     explicit InstallSimulator(Simulator& simulator);

@@ -13,21 +13,26 @@
 
 namespace km7::sim {
 
-struct Simulator::State {
+// As a port bus of its own, the state takes the plain cycles: installed in place of the
+// simulator while nothing traces or observes them, it spares every cycle that test.
+struct Simulator::State final : PortBus {
     explicit State(SimConfig simConfig);
     // The parts hold references into the state itself.
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
     // The port cycles.
-    BYTE ReadByte(WORD port);
-    void WriteByte(WORD port, BYTE value);
-    WORD ReadWord(WORD port);
-    void WriteWord(WORD port, WORD value);
-    // Runs `cycle` and adds its event to the trace and tells the observer, with the value
-    // `cycle` returns (the one read or written); out of line, away from the plain cycles.
-    template <typename Cycle>
-    [[gnu::noinline]] auto Traced(TraceKind kind, WORD port, Cycle cycle);
+    BYTE ReadByte(WORD port) override;
+    void WriteByte(WORD port, BYTE value) override;
+    WORD ReadWord(WORD port) override;
+    void WriteWord(WORD port, WORD value) override;
+    // The same cycles, each followed by its event for the trace and the observer. Out of
+    // line, away from the plain cycles, and with the bus functions' own arguments, so that the
+    // test that leads here moves nothing.
+    [[gnu::noinline]] BYTE ObservedReadByte(WORD port);
+    [[gnu::noinline]] void ObservedWriteByte(WORD port, BYTE value);
+    [[gnu::noinline]] WORD ObservedReadWord(WORD port);
+    [[gnu::noinline]] void ObservedWriteWord(WORD port, WORD value);
     // A traced or observed cycle, after it ran.
     void Observe(const TraceEvent& event);
     // Counts the cycle and charges its virtual time.

@@ -114,7 +114,7 @@ TEST(InstallSimulator, PutsThePreviousBusAndClockBack) {
     Clock* clockBefore = &InstalledClock();
     {
         SimRun run({});
-        EXPECT_EQ(InstalledPortBus(), &run.sim);
+        EXPECT_EQ(InstalledPortBus(), &run.sim.Bus());
         EXPECT_EQ(&InstalledClock(), &run.sim.Clock());
     }
     EXPECT_EQ(InstalledPortBus(), before);
