@@ -2,8 +2,9 @@
 // chips of both write methods, with nothing but the identification's commands sent to the chip;
 // 0 with the checksum line and " >> FIRMWARE VERIFY DONE ! <<" when the chip holds the image,
 // 245 with the first differing address and the count on standard error when it does not, and
-// the update's own refusals before anything is read. A drive that stops answering while the
-// flash is read back, in a verify or after an update, is told apart from a byte that differs.
+// the update's own refusals before anything is read. While the flash is read back, in a verify
+// or after an update, a byte that reads wrong is named, and a drive that stops answering is
+// told apart from it.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -238,6 +239,90 @@ TEST_P(VerifyCaseTest, ComparesTheWindowsAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, VerifyCaseTest, ::testing::ValuesIn(kCases));
+
+// Turns the bits of one byte the drive hands over: the n-th read of the data register (0x1F3),
+// counted from 1; 0 turns none. Every read step and poll step reads it once.
+class FlippingBus final : public RelayBus {
+public:
+    explicit FlippingBus(std::size_t n) : n_(n) {}
+    BYTE ReadByte(WORD port) override {
+        BYTE value = below->ReadByte(port);
+        if (port == 0x1F3 && ++reads_ == n_) {
+            value = static_cast<BYTE>(~value);
+        }
+        return value;
+    }
+    std::size_t Reads() const { return reads_; }
+
+private:
+    std::size_t n_;
+    std::size_t reads_ = 0;
+};
+
+// A byte of the read-back that reads wrong, the chip itself holding the image: the byte that
+// differs is named, and the update's read-back ends at it.
+struct FlippedCase {
+    const char* what;
+    bool update;
+    int row;
+    DWORD at;  // the image has 0x5A there; the flipped read hands over 0xA5
+    const char* err;
+};
+
+void PrintTo(const FlippedCase& c, std::ostream* os) { *os << c.what; }
+
+const FlippedCase kFlipped[] = {
+    {"update of byte-programmed sectors", true, 21, 0x0A000,
+     "km7: the read-back found flash address 0x0A000 holding A5 where the image has 5A: the chip "
+     "does not hold what was written.\n"},
+    {"update of a page-write chip", true, 59, 0x0FFFF,
+     "km7: the read-back found flash address 0x0FFFF holding A5 where the image has 5A: the chip "
+     "does not hold what was written.\n"},
+    {"verify", false, 21, 0x00000,
+     "km7: 1 byte of the flash differs from the image, the first at flash address 0x00000, "
+     "which holds A5 where the image has 5A.\n"},
+};
+
+class FlippedReadTest : public VerifyTest, public ::testing::WithParamInterface<FlippedCase> {};
+
+TEST_P(FlippedReadTest, NamesTheByteThatReadWrong) {
+    const FlippedCase& c = GetParam();
+    TestImage image = Image(1, c.row + 5, kDrive);
+    image.Bytes()[c.at] = 0x5A;
+    std::vector<std::string> args = Place(image, false, 0);
+    if (c.update) {
+        args.erase(args.begin());
+    }
+    sim::SimConfig config;
+    config.chip.row = c.row;
+    if (!c.update) {
+        config.flashIn.assign(sim::ChipSize(config.chip), 0xFF);
+        std::copy(image.Bytes().begin(), image.Bytes().end(), config.flashIn.begin());
+    }
+
+    // A run that turns nothing counts the reads: the read-back's are the last, one a byte.
+    FlippingBus counting(0);
+    relay_ = &counting;
+    std::string err;
+    ASSERT_EQ(RunCapturing(config, args, nullptr, &err).status, std::optional<int>(0)) << err;
+    ASSERT_GE(counting.Reads(), image.Bytes().size());
+    const std::size_t before = counting.Reads() - image.Bytes().size();
+
+    ResetProgramState();
+    FlippingBus flipping(before + c.at + 1);
+    relay_ = &flipping;
+    const UpdateRun run = RunCapturing(config, args, nullptr, &err);
+    relay_ = nullptr;
+
+    ASSERT_EQ(run.status, std::optional<int>(245)) << Screen().RowText(22);
+    EXPECT_EQ(err, c.err);
+    EXPECT_TRUE(std::equal(image.Bytes().begin(), image.Bytes().end(), Sim().Flash().begin()));
+    // The update's read-back ends at the byte; a verify reads on to the end of the image.
+    const std::size_t readBack = c.update ? c.at + 2 : image.Bytes().size() + 1;
+    EXPECT_EQ(flipping.Reads(), before + readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadBacks, FlippedReadTest, ::testing::ValuesIn(kFlipped));
 
 // The drive stops answering at a read step of the read-back: the read step that strikes hands
 // over 0xFF and leaves the drive busy, so the next byte's wait runs out.
