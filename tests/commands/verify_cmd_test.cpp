@@ -156,6 +156,27 @@ protected:
         return {"--verify", "fw", "b"};
     }
 
+    // The binary image placed, the arguments of its update or its verify, and a chip of `row`
+    // that holds the image, with `changes`, for the verify (the update writes it itself).
+    sim::SimConfig ReadBackRun(const TestImage& image, bool update, int row,
+                               const std::vector<FlashChange>& changes,
+                               std::vector<std::string>* args) {
+        *args = Place(image, false, 0);
+        if (update) {
+            args->erase(args->begin());
+        }
+        sim::SimConfig config;
+        config.chip.row = row;
+        if (!update) {
+            config.flashIn.assign(sim::ChipSize(config.chip), 0xFF);
+            std::copy(image.Bytes().begin(), image.Bytes().end(), config.flashIn.begin());
+            for (const FlashChange& change : changes) {
+                config.flashIn[change.at] = change.flash;
+            }
+        }
+        return config;
+    }
+
     // The run, with what it said on standard error.
     UpdateRun RunCapturing(sim::SimConfig config, const std::vector<std::string>& args,
                            FlashStepBus* steps, std::string* err) {
@@ -289,16 +310,8 @@ TEST_P(FlippedReadTest, NamesTheByteThatReadWrong) {
     const FlippedCase& c = GetParam();
     TestImage image = Image(1, c.row + 5, kDrive);
     image.Bytes()[c.at] = 0x5A;
-    std::vector<std::string> args = Place(image, false, 0);
-    if (c.update) {
-        args.erase(args.begin());
-    }
-    sim::SimConfig config;
-    config.chip.row = c.row;
-    if (!c.update) {
-        config.flashIn.assign(sim::ChipSize(config.chip), 0xFF);
-        std::copy(image.Bytes().begin(), image.Bytes().end(), config.flashIn.begin());
-    }
+    std::vector<std::string> args;
+    sim::SimConfig config = ReadBackRun(image, c.update, c.row, {}, &args);
 
     // A run that turns nothing counts the reads: the read-back's are the last, one a byte.
     FlippingBus counting(0);
@@ -392,19 +405,8 @@ TEST_P(StallTest, SaysWhereTheDriveStoppedAnswering) {
     for (const FlashChange& change : c.changes) {
         image.Bytes()[change.at] = change.image;
     }
-    std::vector<std::string> args = Place(image, false, 0);
-    if (c.update) {
-        args.erase(args.begin());
-    }
-    sim::SimConfig config;
-    config.chip.row = c.row;
-    if (!c.update) {
-        config.flashIn.assign(sim::ChipSize(config.chip), 0xFF);
-        std::copy(image.Bytes().begin(), image.Bytes().end(), config.flashIn.begin());
-        for (const FlashChange& change : c.changes) {
-            config.flashIn[change.at] = change.flash;
-        }
-    }
+    std::vector<std::string> args;
+    sim::SimConfig config = ReadBackRun(image, c.update, c.row, c.changes, &args);
 
     // A run without the stall: its read steps less those of the read-back (each byte once, a
     // differing one twice) are those before the read-back.
