@@ -1,16 +1,15 @@
 #include "commands/write_cmd.hpp"
 
-#include <cstring>
 #include <optional>
 
 #include "commands/flash_save.hpp"
 #include "commands/flash_start.hpp"
+#include "commands/image_fit.hpp"
 #include "commands/progress.hpp"
 #include "commands/read_back.hpp"
 #include "commands/twin_chip.hpp"
 #include "commands/unfinished_saves.hpp"
 #include "commands/write_window.hpp"
-#include "drive/atapi.hpp"
 #include "driver/command_line.hpp"
 #include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
@@ -65,29 +64,6 @@ eStep WriteImage(PassState& pass, ChipState& chip, DWORD dImageStart) {
     return STEP_DONE;
 }
 
-// Every window of the checked image must fit the chip from the image's start address.
-void CheckImageFits(DWORD dImageStart, DWORD dChipSize) {
-    const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
-    if (_fgChkMore || dImageEnd > dChipSize || dImageEnd < dImageStart) {
-        ErrMsg(ERR_FLASH_SIZE);
-    }
-}
-
-// Every window's identity, as the write will copy it after that window's load, must name the
-// drive's model; the drive is reset and asked TEST UNIT READY before the exit, as for a
-// mismatch found while writing.
-void CheckImageModels() {
-    for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
-        BYTE pbModel[sizeof imodel] = {};
-        std::memcpy(pbModel, _ppbChkInquiry[bWindow] + kProductOffset, kProductLength);
-        if (!fgDriveModel(pbModel)) {
-            AtapiSoftRst();
-            iTestUnitReady();
-            ErrMsg(ERR_FW_MODEL);
-        }
-    }
-}
-
 }  // namespace
 
 void WriteCmd() {
@@ -102,18 +78,8 @@ void WriteCmd() {
     }
     SetImageFaultHook(ChangedImageFault);
     ChipState chip = StartFlashMode();
-    const DWORD dChipSize = chip.Row().dSize;
-    // No row matched: a write unit of 0 bytes would never advance the window.
-    if (chip._wWRITE_SEC_SIZE == 0) {
-        ErrMsg(ERR_IDENTIFY);
-    }
-    RefuseImagePastTwinRow(chip, _dStartAddr + _bChkWindows * kWindowSize);
-    if (dChipSize <= _dStartAddr) {
-        ErrMsg(ERR_FLASH_SIZE);
-    }
     const DWORD dImageStart = _dStartAddr;
-    CheckImageFits(dImageStart, dChipSize);
-    CheckImageModels();
+    const DWORD dChipSize = CheckChipTakesImage(chip, dImageStart);
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.

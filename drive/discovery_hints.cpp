@@ -33,7 +33,9 @@ void SayFoundInFlashMode(const char* pcPosition, BYTE bMode) {
         "not take a drive in flash mode.",
         pcPosition);
     SayAfterScreen("name its position, and km7 takes it out of flash mode and %s: %s",
-                   _fgReadCmd ? "saves its chip" : "updates it from the start",
+                   _fgReadCmd     ? "saves its chip"
+                   : _fgVerifyCmd ? "compares its chip with the image"
+                                  : "updates it from the start",
                    RerunCommand(rerun).c_str());
 }
 

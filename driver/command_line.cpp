@@ -56,7 +56,7 @@ std::string FileName(const char* pcArgument, const char* pcExtension) {
     return name + pcExtension;
 }
 
-// "--backup NAME and --read NAME".
+// "--backup NAME, --read NAME and --verify FILENAME".
 std::string ProgramOptionList() {
     std::string list;
     const std::size_t uCount = std::size(kProgramOptions);
@@ -158,6 +158,14 @@ CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv) {
     if (pOption == nullptr) {
         return WriteRequest(iArgc, ppcArgv, std::move(request));
     }
+    // The image's name takes the program name's place, and the update's rules hold.
+    if (pOption->eKind == REQ_VERIFY) {
+        request = WriteRequest(iArgc - 1, ppcArgv + 1, std::move(request));
+        if (request.eKind == REQ_WRITE) {
+            request.eKind = REQ_VERIFY;
+        }
+        return request;
+    }
     // "/?" asks for the usage text in the name's place as in the file name's.
     if (iArgc < 3 || ppcArgv[2][0] == '\0' || std::strcmp(ppcArgv[2], "/?") == 0) {
         return request;
@@ -170,7 +178,7 @@ CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv) {
     }
     request.saveName = FileName(pcName, ".KBN");
     // The name takes the program name's place: the arguments after it follow as usual.
-    if (pOption->fgReadCmd) {
+    if (pOption->eKind == REQ_READ) {
         return ReadRequest(*pOption, iArgc - 2, ppcArgv + 2, std::move(request));
     }
     return WriteRequest(iArgc - 2, ppcArgv + 2, std::move(request));
@@ -189,6 +197,7 @@ void TakeRequest(const CommandRequest& request) {
     _pcFName = request.fileName.c_str();
     _pcSaveFName = request.saveName.empty() ? nullptr : request.saveName.c_str();
     _fgReadCmd = request.eKind == REQ_READ ? 1 : 0;
+    _fgVerifyCmd = request.eKind == REQ_VERIFY ? 1 : 0;
 }
 
 void InitVar() {

@@ -11,33 +11,37 @@ namespace km7 {
 
 inline constexpr const char* kVersion = "Ver 1.01";
 
-// The program's own options, in front of the described arguments. Each takes a NAME, the file
-// the chip is saved to: upper-cased with ".KBN" appended, as the image's name is.
-struct ProgramOption {
-    const char* pcOption;  // "--backup"
-    const char* pcValue;   // what follows it: "NAME"
-    const char* pcForm;    // the command line it begins, after the program's name
-    const char* pcHelp;    // what it does, one line
-    BYTE fgReadCmd;        // 1: the chip is saved and nothing is written
-};
-
-inline constexpr ProgramOption kProgramOptions[] = {
-    {"--backup", "NAME", "[--backup NAME] <FILENAME> [IDE port] [B]",
-     "save the whole chip to NAME.KBN before the update erases anything", 0},
-    {"--read", "NAME", "--read NAME [IDE port]",
-     "save the whole chip to NAME.KBN and change nothing", 1},
-};
-
-// A command line that names the program's own options wrongly ends with this status, the reason
-// on standard error, before the screen and any port; 1 stays the usage text's.
-inline constexpr int kRefusedLineStatus = 2;
-
 enum eRequest {
     REQ_USAGE,    // show the usage text
     REQ_REFUSED,  // the program's own options are wrong: say why and do nothing
     REQ_WRITE,    // the update, with a save first when saveName is set
     REQ_READ,     // save the chip to saveName and write nothing
+    REQ_VERIFY,   // compare the chip with the image and write nothing
 };
+
+// The program's own options, in front of the described arguments. A save option takes a NAME,
+// the file the chip is saved to: upper-cased with ".KBN" appended, as the image's name is;
+// --verify takes the image's FILENAME, with the update's arguments after it.
+struct ProgramOption {
+    const char* pcOption;  // "--backup"
+    const char* pcValue;   // what follows it: "NAME"
+    const char* pcForm;    // the command line it begins, after the program's name
+    const char* pcHelp;    // what it does, one line
+    eRequest eKind;        // what the command line asks for: REQ_WRITE, REQ_READ or REQ_VERIFY
+};
+
+inline constexpr ProgramOption kProgramOptions[] = {
+    {"--backup", "NAME", "[--backup NAME] <FILENAME> [IDE port] [B]",
+     "save the whole chip to NAME.KBN before the update erases anything", REQ_WRITE},
+    {"--read", "NAME", "--read NAME [IDE port]",
+     "save the whole chip to NAME.KBN and change nothing", REQ_READ},
+    {"--verify", "FILENAME", "--verify <FILENAME> [IDE port] [B]",
+     "compare the chip with the image byte by byte and change nothing", REQ_VERIFY},
+};
+
+// A command line that names the program's own options wrongly ends with this status, the reason
+// on standard error, before the screen and any port; 1 stays the usage text's.
+inline constexpr int kRefusedLineStatus = 2;
 
 // What a command line asks for, decided before anything is drawn or sent.
 struct CommandRequest {

@@ -28,6 +28,7 @@ BYTE _force = kForceAtStart;
 const char* _pcFName = nullptr;
 const char* _pcSaveFName = nullptr;
 BYTE _fgReadCmd = 0;
+BYTE _fgVerifyCmd = 0;
 KFILE* _fIn = nullptr;
 BYTE* _ppbWBuf[kBankCount] = {};
 BYTE _fgIsDrive = kIsDriveAtStart;
@@ -56,6 +57,7 @@ void ResetDriverState() {
     _pcFName = nullptr;
     _pcSaveFName = nullptr;
     _fgReadCmd = 0;
+    _fgVerifyCmd = 0;
     // An in-process run that ended through an exit handler may leave the file and banks.
     if (_fIn != nullptr) {
         kfclose(_fIn);

@@ -26,6 +26,8 @@ extern const char* _pcSaveFName;    // the file the chip is saved to, or empty
 extern BYTE _fgReadCmd;             // 1: --read: the chip is saved and nothing is written
 extern KFILE* _fIn;                 // the open image file, or empty
 extern BYTE* _ppbWBuf[kBankCount];  // the image banks; entries 2 and 3 stay empty
+// 1: --verify: the chip is compared with the image, and nothing is written.
+extern BYTE _fgVerifyCmd;
 // 0 while the device at _wPort / _bMSSel has not shown that it is the drive (a forced position
 // that gave no INQUIRY answer): no vendor command may go to it, since to an ATA disk the
 // drive's flash-mode commands are the disk maker's own opcodes. 1 otherwise.

@@ -43,6 +43,7 @@ std::string NameWithoutExtension(const char* pcName) {
 Rerun ThisRun() {
     Rerun rerun;
     rerun.fgSaveOption = _pcSaveFName != nullptr ? 1 : 0;
+    rerun.fgVerify = _fgVerifyCmd;
     rerun.base = NameWithoutExtension(_pcFName);
     rerun.bMode = _force ? _bMode : 0;
     rerun.fgHexFile = _fgHexFile;
@@ -55,6 +56,9 @@ std::string RerunCommand(const Rerun& rerun) {
     if (rerun.fgSaveOption && _pcSaveFName != nullptr) {
         command += fgRead ? " --read " : " --backup ";
         command += ShellWord(NameWithoutExtension(_pcSaveFName));
+    }
+    if (rerun.fgVerify) {
+        command += " --verify";
     }
     if (!fgRead) {
         command += " " + ShellWord(rerun.base);

@@ -14,6 +14,7 @@ inline constexpr std::size_t kExtensionLength = 4;  // ".HEX", ".KBN"
 
 struct Rerun {
     BYTE fgSaveOption = 0;  // 1: this run's --backup NAME or --read NAME in front
+    BYTE fgVerify = 0;      // 1: --verify in front of the image's name
     std::string base;       // the image's name without its extension (unused by --read)
     BYTE bMode = 0;         // the position to force, 1-4; any other value forces none
     BYTE fgHexFile = 1;     // 0 adds the file type B
@@ -24,8 +25,8 @@ std::string NameWithoutExtension(const char* pcName);
 
 // This run as the command line set it: its program option, image, forced position and type.
 Rerun ThisRun();
-// "km7 [--backup NAME] BASE [POSITION] [B]", or "km7 --read NAME [POSITION]"; a name with
-// anything but letters, digits and . _ - / + , : @ % = is quoted for the shell.
+// "km7 [--backup NAME | --verify] BASE [POSITION] [B]", or "km7 --read NAME [POSITION]"; a name
+// with anything but letters, digits and . _ - / + , : @ % = is quoted for the shell.
 std::string RerunCommand(const Rerun& rerun);
 
 }  // namespace km7

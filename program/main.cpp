@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "commands/read_cmd.hpp"
+#include "commands/verify_cmd.hpp"
 #include "commands/write_cmd.hpp"
 #include "driver/command_line.hpp"
 #include "driver/globals.hpp"
@@ -42,6 +43,8 @@ void RunRequest(const CommandRequest& request) {
 
     if (request.eKind == REQ_READ) {
         ReadCmd();
+    } else if (request.eKind == REQ_VERIFY) {
+        VerifyCmd();
     } else {
         WriteCmd();
     }

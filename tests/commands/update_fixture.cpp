@@ -131,7 +131,13 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
         FlashStepBus readBack;
         FlashStepBus& probe = steps != nullptr ? *steps : readBack;
         probe.Attach();
+        if (relay_ != nullptr) {
+            relay_->below = InstallPortBus(relay_);
+        }
         run.status = RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
+        if (relay_ != nullptr) {
+            InstallPortBus(relay_->below);
+        }
         probe.Detach();
         run.readBack = probe.ReadsSinceLastWrite();
     }

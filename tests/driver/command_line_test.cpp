@@ -1,5 +1,6 @@
-// The command line "km7 [--backup NAME] <FILENAME> [IDE port] [B]" and
-// "km7 --read NAME [IDE port]": the request each form gives, drawn nothing, and what taking the
+// The command line "km7 [--backup NAME] <FILENAME> [IDE port] [B]",
+// "km7 --read NAME [IDE port]" and "km7 --verify <FILENAME> [IDE port] [B]": the request each
+// form gives, drawn nothing, and what taking the
 // request leaves in the globals and on the screen.
 #include <ostream>
 #include <string>
@@ -234,6 +235,61 @@ TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, SaveOptionTest, ::testing::ValuesIn(kSaveCases));
 
+// "--verify <FILENAME> [IDE port] [B]": the update's arguments behind the option, read by the
+// update's rules, and nothing to save.
+struct VerifyCase {
+    std::vector<std::string> args;
+    eRequest kind;
+    const char* fileName;  // checked when accepted
+    BYTE hexFile;          // checked when accepted
+    const char* row9;
+    const char* hint;
+};
+
+void PrintTo(const VerifyCase& c, std::ostream* os) { PrintArgs(c.args, os); }
+
+const VerifyCase kVerifyCases[] = {
+    {{"--verify", "fw"}, REQ_VERIFY, "FW.HEX", 1, kNothing, ""},
+    {{"--verify", "fw", "b"}, REQ_VERIFY, "FW.KBN", 0, kNothing, ""},
+    {{"--verify", "Dir/fw", "2", "B"}, REQ_VERIFY, "DIR/FW.KBN", 0, "PRIMARY SLAVE   ", ""},
+    {{"--verify", "fw", "4", "x"}, REQ_VERIFY, "FW.HEX", 1, "SECONDARY SLAVE ", ""},
+    {{"--verify", "fw", "5"},
+     REQ_VERIFY,
+     "FW.HEX",
+     1,
+     kNothing,
+     "5 is not 1 to 4: all four positions are searched"},
+    {{"--verify", "-fw"}, REQ_VERIFY, "-FW.HEX", 1, kNothing, ""},
+    {{"--verify"}, REQ_USAGE, nullptr, 0, kNothing, ""},
+    {{"--verify", "/?"}, REQ_USAGE, nullptr, 0, kNothing, ""},
+    {{"--verify", "fw", "1", "b", "x"}, REQ_USAGE, nullptr, 0, kNothing, ""},
+};
+
+class VerifyOptionTest : public DriverTest, public ::testing::WithParamInterface<VerifyCase> {};
+
+TEST_P(VerifyOptionTest, NamesTheImageAndNoSave) {
+    const VerifyCase& c = GetParam();
+    ShowBox();
+
+    const CommandRequest request = Parse(c.args);
+    ASSERT_EQ(request.eKind, c.kind);
+    if (c.kind == REQ_USAGE) {
+        return;
+    }
+    EXPECT_EQ(request.positionHint, c.hint);
+    TakeRequest(request);
+    EXPECT_EQ(_fgVerifyCmd, 1);
+    EXPECT_EQ(_fgReadCmd, 0);
+    EXPECT_EQ(_pcSaveFName, nullptr);
+    ASSERT_NE(_pcFName, nullptr);
+    EXPECT_STREQ(_pcFName, c.fileName);
+    EXPECT_EQ(_fgHexFile, c.hexFile);
+    EXPECT_EQ(_dStartAddr, 0u);
+    EXPECT_EQ(Text(26, 9, 16), c.row9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, VerifyOptionTest, ::testing::ValuesIn(kVerifyCases));
+
 // The program's own options named wrongly: refused, the reason naming the arguments.
 struct RefusedCase {
     std::vector<std::string> args;
@@ -244,7 +300,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { PrintArgs(c.args, os); }
 
 constexpr const char* kOwnOptions =
     ": an image's FILENAME does not begin with \"--\"; the program's own options are "
-    "--backup NAME and --read NAME, in front of it";
+    "--backup NAME, --read NAME and --verify FILENAME, in front of it";
 
 const RefusedCase kRefusedCases[] = {
     // A save option's name that looks like an option.
@@ -263,6 +319,8 @@ const RefusedCase kRefusedCases[] = {
     {{"--BACKUP"}, "--BACKUP"},
     {{"--help", "b"}, "--help"},
     {{"--", "fw"}, "--"},
+    {{"--verify", "--x"}, "--x"},
+    {{"--verify", "--backup", "old", "fw"}, "--backup"},
     // After "--read NAME" only a position 1 to 4.
     {{"--read", "old", "fw"}, "--read old fw: only a position 1 to 4 may follow --read NAME"},
     {{"--read", "old", "x"}, "--read old x: only a position 1 to 4 may follow --read NAME"},

@@ -195,6 +195,7 @@ TEST(Km7RealEntryDeathTest, HelpAndVersionComeBeforeEverything) {
         EXPECT_EXIT(AskTheEntry(ask), ::testing::ExitedWithCode(0),
                     "^km7 Ver 1\\.01: [^\n]*\n\nUsage: km7 \\[--backup NAME\\] <FILENAME> "
                     "\\[IDE port\\] \\[B\\]\n       km7 --read NAME \\[IDE port\\]\n       "
+                    "km7 --verify <FILENAME> \\[IDE port\\] \\[B\\]\n       "
                     "km7 --channels\n       km7 --help \\| -h \\| --version\n");
     }
     EXPECT_EXIT(AskTheEntry("--version"), ::testing::ExitedWithCode(0), "^km7 Ver 1\\.01\n$");

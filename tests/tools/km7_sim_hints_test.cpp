@@ -697,5 +697,37 @@ INSTANTIATE_TEST_SUITE_P(
                                UnknownSizeHints("12 34")}),
     CaseName);
 
+// A verify's hints name the run again with --verify in front, never as an update.
+using VerifyHintTest = HintTest;
+
+TEST_P(VerifyHintTest, GiveTheVerifyAgainNotAnUpdate) { Check(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Verifies, VerifyHintTest,
+    ::testing::Values(
+        HintCase{"verify_of_a_drive_left_in_flash_mode",
+                 {"--drive", "3", "--fault", "in-flash-mode", "--verify", "fw", "b"},
+                 Image("FW", true),
+                 {},
+                 241,
+                 22,
+                 kUnsuitableModel,
+                 {"km7: the device at SECONDARY MASTER gave no INQUIRY answer and reads the "
+                  "flash-mode status 70: it is the drive, left in flash mode by an earlier run "
+                  "that was cut short, and the search does not take a drive in flash mode.",
+                  "km7: name its position, and km7 takes it out of flash mode and compares its "
+                  "chip with the image: km7 --verify FW 3 B"}},
+        HintCase{"verify_with_the_extension_given",
+                 {"--verify", "fw.kbn", "b"},
+                 Image("FW", true),
+                 {},
+                 252,
+                 22,
+                 kOpenInput,
+                 {"km7: cannot open the image FW.KBN.KBN: there is no such file.",
+                  "km7: FW.KBN was given with its extension, which km7 adds itself (.HEX, or "
+                  ".KBN when B follows); give the name without it: km7 --verify FW B"}}),
+    CaseName);
+
 }  // namespace
 }  // namespace km7::test

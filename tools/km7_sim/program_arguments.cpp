@@ -13,8 +13,11 @@ CommandRequest ProgramRequest(const std::vector<std::string>& programArgs) {
         throw std::invalid_argument(request.refusal);
     }
     std::size_t fileName = 1;
-    if (programArgs.size() > 1 && pProgramOption(programArgs[1].c_str()) != nullptr) {
-        fileName += 2;
+    const ProgramOption* pOption =
+        programArgs.size() > 1 ? pProgramOption(programArgs[1].c_str()) : nullptr;
+    if (pOption != nullptr) {
+        // --verify names the image itself; a save option's NAME comes before it.
+        fileName += pOption->eKind == REQ_VERIFY ? 1 : 2;
     }
     for (std::size_t i = fileName + 1; i < programArgs.size(); ++i) {
         const std::string& arg = programArgs[i];
