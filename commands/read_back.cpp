@@ -2,6 +2,7 @@
 
 #include "commands/progress.hpp"
 #include "driver/err_msg.hpp"
+#include "flash/chip_record.hpp"
 #include "flash/flash_access.hpp"
 #include "image/banks.hpp"
 #include "image/image_check.hpp"
@@ -19,10 +20,13 @@ void ReadBackImage(DWORD dImageStart) {
             BYTE bRWData = 0;
             if (!fgFlashBRead(dWindowStart + dOffset, &bRWData) ||
                 bRWData != bCheckedByte(bWindow, dOffset)) {
+                RecordReadBackEqual(dWindowStart, dOffset);
+                RecordReadBackDiffers(dWindowStart + dOffset);
                 ClearVerifying();
                 ErrMsg(ERR_VERIFY_FLASH);
             }
         }
+        RecordReadBackEqual(dWindowStart, kWindowSize);
     }
     ClearVerifying();
 }

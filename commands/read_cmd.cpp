@@ -1,9 +1,12 @@
 #include "commands/read_cmd.hpp"
 
+#include "commands/chip_report.hpp"
 #include "commands/flash_save.hpp"
 #include "commands/flash_start.hpp"
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "driver/command_line.hpp"
+#include "driver/err_msg.hpp"
 #include "driver/screen.hpp"
 #include "flash/chip_table.hpp"
 #include "platform/console.hpp"
@@ -11,11 +14,15 @@
 namespace km7 {
 
 void ReadCmd() {
+    SetErrorExitHook(SayChipStateAfterFailure);
+    CheckLastUpdate(_pcSaveFName);
     CheckSaveName(_pcSaveFName);
     const ChipState identified = StartFlashMode();
+    JournalStartRead(identified);
     // An unknown chip is read at its row's 512 KB: a smaller one repeats itself in the file.
     const strucManuInfo& chip = identified.Row();
     const WORD wSum = SaveFlash(_pcSaveFName, chip.dSize);
+    JournalSaved(_pcSaveFName, chip.dSize, wSum, 0);
 
     gotoxy(22, 18);
     cprintf(">>> FLASH %s : %lu BYTES", chip.pcFlashStr, static_cast<unsigned long>(chip.dSize));

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <optional>
 
+#include "commands/chip_report.hpp"
 #include "commands/flash_save.hpp"
 #include "commands/flash_start.hpp"
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "commands/read_back.hpp"
 #include "commands/write_window.hpp"
@@ -90,6 +92,8 @@ void CheckImageModels() {
 
 void WriteCmd() {
     PassState pass{};
+    SetErrorExitHook(SayChipStateAfterFailure);
+    CheckLastUpdate(_pcFName);
 
     // The whole image is read, and the save's name checked, before the first port cycle: an
     // image that cannot be read or a save that cannot be made ends here, the drive untouched.
@@ -110,6 +114,7 @@ void WriteCmd() {
     const DWORD dImageStart = _dStartAddr;
     CheckImageFits(dImageStart, dChipSize);
     CheckImageModels();
+    JournalStartUpdate(chip, dImageStart);
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
@@ -121,9 +126,12 @@ void WriteCmd() {
     while (WriteImage(pass, chip, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
         ProgressLine("restart %d: the whole image again", pass.bRtyCnt);
+        JournalStep("restart", "number", pass.bRtyCnt);
         fgFlashCmd(bus, FLASH_CMD_READ);
     }
+    JournalStep("read-back");
     ReadBackImage(dImageStart);
+    JournalStep("verified");
 
     printxy2(kPanelColumn, 14, kPanelBlank);
     ShowChecksumLine(_wDataSum);
