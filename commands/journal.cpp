@@ -121,9 +121,11 @@ std::vector<JournalLine> UnfinishedUpdate(const std::string& text) {
     std::vector<JournalLine> lines;
     std::size_t at = 0;
     while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
+        // A line without its line end was cut while it was written: it is left out, and what
+        // is said of the steps after the last whole line ("nothing after it is known") holds.
+        const std::size_t end = text.find('\n', at);
         if (end == std::string::npos) {
-            end = text.size();
+            break;
         }
         lines.push_back(ParseJournalLine(text.substr(at, end - at)));
         at = end + 1;
@@ -195,31 +197,39 @@ void SayUnfinished(const std::vector<JournalLine>& update) {
     again.base = NameWithoutExtension(image.c_str());
     again.bMode = static_cast<BYTE>(iPosition);
     again.fgHexFile = image.size() >= 4 && image.substr(image.size() - 4) == ".HEX" ? 1 : 0;
-    std::string text =
-        "km7: the journal " + std::string(kJournalName) +
-        " shows an update that did not finish: " + image + " (checksum " + start.Field("checksum") +
-        ", " + start.Field("windows") + " windows) at position " + start.Field("position") +
-        ", drive " + start.Field("product") + ", chip row " + start.Field("chip") + ", started " +
-        start.Field("date") + ".\n" + "km7: the last step it recorded: " + HowFar(update) +
-        "; nothing after it is known.\n" +
-        "km7: the chip may hold part of a firmware: run the update again with the same image and "
+    std::vector<std::string> lines = {
+        "the journal " + std::string(kJournalName) +
+            " shows an update that did not finish: " + image + " (checksum " +
+            start.Field("checksum") + ", " + start.Field("windows") + " windows) at position " +
+            start.Field("position") + ", drive " + start.Field("product") + ", chip row " +
+            start.Field("chip") + ", started " + start.Field("date") + ".",
+        "the last step it recorded: " + HowFar(update) + "; nothing after it is known.",
+        "the chip may hold part of a firmware: run the update again with the same image and "
         "position, " +
-        RerunCommand(again);
+            RerunCommand(again)};
     if (!journalBackup.empty()) {
         Rerun back;
         back.base = NameWithoutExtension(journalBackup.c_str());
         back.bMode = again.bMode;
         back.fgHexFile = 0;
-        text += ", or write back the saved firmware " + journalBackup + ", " + RerunCommand(back);
+        lines.back() +=
+            ", or write back the saved firmware " + journalBackup + ", " + RerunCommand(back);
     }
-    text += ".\n";
-    // Said now, before the drive is touched. A terminal shows the screen over it while the run
-    // goes on: there it is said again after the screen.
+    lines.back() += ".";
+    // Said now, before the drive is touched. On a terminal the screen is up already and
+    // would cover the lines: there they come as progress lines where the terminal shows
+    // those, and after the screen at the exit in any case.
     if (isatty(STDERR_FILENO)) {
-        AddExitNotice(text);
+        for (const std::string& line : lines) {
+            ProgressLine("%s", line.c_str());
+            SayAfterScreen("%s", line.c_str());
+        }
+        return;
     }
     std::fflush(stdout);
-    std::fputs(text.c_str(), stderr);
+    for (const std::string& line : lines) {
+        std::fprintf(stderr, "km7: %s\n", line.c_str());
+    }
 }
 
 }  // namespace
