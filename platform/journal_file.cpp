@@ -53,14 +53,23 @@ void SyncFolderOf(const std::string& path) {
 }  // namespace
 
 JournalOpen OpenJournalForAppend(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | kOpenFlags);
+    int fd = open(path.c_str(), O_RDWR | O_APPEND | kOpenFlags);
     if (fd < 0 && errno == ENOENT) {
-        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | kOpenFlags, 0644);
+        fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | kOpenFlags, 0644);
         if (fd >= 0) {
             SyncFolderOf(path);
         }
     }
-    return Judged(fd, path);
+    JournalOpen opened = Judged(fd, path);
+    // A line cut short at the end (a power cut while it was written) is closed first: the
+    // next line stands on its own.
+    struct stat st {};
+    char last = '\n';
+    if (opened.fd >= 0 && fstat(opened.fd, &st) == 0 && st.st_size > 0 &&
+        pread(opened.fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
+        WriteAll(opened.fd, "\n", 1);
+    }
+    return opened;
 }
 
 JournalOpen OpenJournalForReading(const std::string& path) {

@@ -14,8 +14,8 @@ struct JournalOpen {
     std::string problem;  // why it cannot be used, as a phrase; empty for a missing file read
 };
 
-// For appending; creates the file (mode 0644, O_EXCL) when there is none, and then makes its
-// folder entry durable.
+// For appending (and reading); creates the file (mode 0644, O_EXCL) when there is none, and
+// then makes its folder entry durable; a last line without its line end is ended first.
 JournalOpen OpenJournalForAppend(const std::string& path);
 // For reading; a missing file or folder gives -1 and no problem.
 JournalOpen OpenJournalForReading(const std::string& path);

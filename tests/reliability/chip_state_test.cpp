@@ -31,61 +31,50 @@ constexpr char kRunAgain[] =
     "km7: the drive's firmware is not whole: keep the PC on and run the same update again, km7 "
     "FW 1 B.";
 
-// Runs `action` once, at the first cycle after `when` holds.
-class TriggerBus final : public PortBus {
+// Passes every cycle on; `beforeCycle` is asked first at each, and `readFilter`, when given,
+// may change the byte a read returns.
+class WatchingBus final : public PortBus {
 public:
-    TriggerBus(PortBus& next, std::function<bool()> when, std::function<void()> action)
-        : next_(next), when_(std::move(when)), action_(std::move(action)) {}
+    WatchingBus(PortBus& next, std::function<void()> beforeCycle,
+                std::function<BYTE(WORD, BYTE)> readFilter = {})
+        : next_(next), beforeCycle_(std::move(beforeCycle)), readFilter_(std::move(readFilter)) {}
     BYTE ReadByte(WORD port) override {
-        Check();
-        return next_.ReadByte(port);
+        beforeCycle_();
+        const BYTE value = next_.ReadByte(port);
+        return readFilter_ ? readFilter_(port, value) : value;
     }
     void WriteByte(WORD port, BYTE value) override {
-        Check();
+        beforeCycle_();
         next_.WriteByte(port, value);
     }
     WORD ReadWord(WORD port) override {
-        Check();
+        beforeCycle_();
         return next_.ReadWord(port);
     }
     void WriteWord(WORD port, WORD value) override {
-        Check();
+        beforeCycle_();
         next_.WriteWord(port, value);
     }
 
 private:
-    void Check() {
-        if (!done_ && when_()) {
-            done_ = true;
-            action_();
-        }
-    }
     PortBus& next_;
-    std::function<bool()> when_;
-    std::function<void()> action_;
-    bool done_ = false;
+    std::function<void()> beforeCycle_;
+    std::function<BYTE(WORD, BYTE)> readFilter_;
 };
 
 // Once the read-back line shows, the data byte of the 40th chip read comes back changed.
-class ReadBackFlipBus final : public PortBus {
-public:
-    explicit ReadBackFlipBus(PortBus& next) : next_(next) {}
-    BYTE ReadByte(WORD port) override {
-        const BYTE value = next_.ReadByte(port);
-        if (port == 0x1F3 && Screen().RowText(17).find("Verifying") != std::string::npos &&
-            ++reads_ == 40) {
-            return static_cast<BYTE>(value ^ 0x5A);
-        }
-        return value;
-    }
-    void WriteByte(WORD port, BYTE value) override { next_.WriteByte(port, value); }
-    WORD ReadWord(WORD port) override { return next_.ReadWord(port); }
-    void WriteWord(WORD port, WORD value) override { next_.WriteWord(port, value); }
-
-private:
-    PortBus& next_;
-    int reads_ = 0;
-};
+std::unique_ptr<PortBus> ReadBackFlip(PortBus& next) {
+    auto reads = std::make_shared<int>(0);
+    return std::make_unique<WatchingBus>(
+        next, [] {},
+        [reads](WORD port, BYTE value) {
+            if (port == 0x1F3 && Screen().RowText(17).find("Verifying") != std::string::npos &&
+                ++*reads == 40) {
+                return static_cast<BYTE>(value ^ 0x5A);
+            }
+            return value;
+        });
+}
 
 struct StateCase {
     const char* name;
@@ -96,13 +85,17 @@ struct StateCase {
     std::string ranges;  // the line between its prefix and its end; empty: checked only
 };
 
-// When the simulator has seen more than `n` erase commands.
+// `change` to the image file once the simulator has seen more than `n` erase commands.
 std::function<std::unique_ptr<PortBus>(PortBus&, sim::Simulator&, const std::string&)> AfterErases(
     std::uint64_t n, std::function<void(const std::string&)> change) {
     return [n, change](PortBus& next, sim::Simulator& simulator, const std::string& path) {
-        return std::make_unique<TriggerBus>(
-            next, [&simulator, n] { return simulator.Erases() > n; },
-            [change, path] { change(path); });
+        auto done = std::make_shared<bool>(false);
+        return std::make_unique<WatchingBus>(next, [&simulator, n, change, path, done] {
+            if (!*done && simulator.Erases() > n) {
+                *done = true;
+                change(path);
+            }
+        });
     };
 }
 
@@ -145,10 +138,8 @@ const StateCase kCases[] = {
      "0xFF)"},
     // One restart, then the whole image written; the read-back meets a changed byte.
     {"read_back_differs_after_a_restart", kFailInWindow1,
-     [](PortBus& next, sim::Simulator&, const std::string&) {
-         return std::make_unique<ReadBackFlipBus>(next);
-     },
-     245, ""},
+     [](PortBus& next, sim::Simulator&, const std::string&) { return ReadBackFlip(next); }, 245,
+     ""},
 };
 
 void PrintTo(const StateCase& c, std::ostream* out) { *out << c.name; }
@@ -241,9 +232,8 @@ TEST_F(ChipStateTest, AReadBackFailureNamesTheByteAndWhatWasVerified) {
     sim::SimConfig config;
     config.flashIn = TestImage(8, 77).Bytes();
     ::testing::internal::CaptureStderr();
-    const int status = Run(config, {"fw", "b"}, 0x1F0, true, [](PortBus& simulator) {
-        return std::make_unique<ReadBackFlipBus>(simulator);
-    });
+    const int status = Run(config, {"fw", "b"}, 0x1F0, true,
+                           [](PortBus& simulator) { return ReadBackFlip(simulator); });
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 245);
     const std::regex expected(

@@ -156,6 +156,12 @@ TEST(Journal, AnUnfinishedUpdateIsNamedBeforeTheDriveIsTouched) {
               "same image and position, km7 FW 1 B, or write back the saved firmware "
               "OLD.KBN, km7 OLD 1 B.");
 
+    // Its own start stands on a line of its own, after the one cut short.
+    const std::vector<std::string> after = SplitLines(ReadFileBytes("KM7.LOG"));
+    ASSERT_GE(after.size(), 6u);
+    EXPECT_EQ(after[4], "erased wi");
+    EXPECT_EQ(after[5].rfind("update date=", 0), 0u) << after[5];
+
     // That run finished: the next one has nothing to say about the journal.
     const ToolRun next = RunTool("km7-sim", {"fw", "b"});
     EXPECT_EQ(next.status, 0);
