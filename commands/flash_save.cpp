@@ -1,5 +1,6 @@
 #include "commands/flash_save.hpp"
 
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "driver/err_msg.hpp"
 #include "driver/rerun_command.hpp"
@@ -117,6 +118,7 @@ WORD SaveFlash(const char* pcName, DWORD dSize) {
 
 void BackupFlash(const char* pcName, DWORD dSize) {
     const WORD wSum = SaveFlash(pcName, dSize);
+    JournalSaved(pcName, dSize, wSum, 1);
     // Said on every way out from here on: after a failed update the saved file matters most.
     Rerun restore;
     restore.base = NameWithoutExtension(pcName);

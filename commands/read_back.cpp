@@ -2,6 +2,7 @@
 
 #include "commands/progress.hpp"
 #include "driver/err_msg.hpp"
+#include "flash/chip_record.hpp"
 #include "flash/flash_access.hpp"
 #include "image/banks.hpp"
 #include "image/image_check.hpp"
@@ -94,9 +95,15 @@ void FlashDiffers(const FlashComparison& found, eReadBackEnd eEnd) {
 
 void ReadBackImage(DWORD dImageStart) {
     const FlashComparison found = CompareFlashWithImage(dImageStart, READBACK_FIRST_DIFFERENCE);
-    if (!found.Holds()) {
-        FlashDiffers(found, READBACK_FIRST_DIFFERENCE);
+    if (found.Holds()) {
+        RecordReadBackEqual(dImageStart, _bChkWindows * kWindowSize);
+        return;
     }
+    // The read-back stops at its first difference: what came before it is the image.
+    const DWORD dStop = found.fgDriveStopped ? found.dStoppedAt : found.dFirstDiffering;
+    RecordReadBackEqual(dImageStart, dStop - dImageStart);
+    RecordReadBackDiffers(dStop);
+    FlashDiffers(found, READBACK_FIRST_DIFFERENCE);
 }
 
 }  // namespace km7

@@ -2,10 +2,13 @@
 
 #include <optional>
 
+#include "commands/chip_report.hpp"
 #include "commands/flash_start.hpp"
 #include "commands/image_fit.hpp"
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "commands/read_back.hpp"
+#include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
 #include "driver/screen.hpp"
 #include "image/banks.hpp"
@@ -32,6 +35,10 @@ WORD wCheckedImageSum() {
 }  // namespace
 
 void VerifyCmd() {
+    // A verify writes nothing, but after a failure the owner is told so all the same, and a
+    // verify after a power cut is told of the update the journal shows unfinished.
+    SetErrorExitHook(SayChipStateAfterFailure);
+    CheckLastUpdate(_pcFName);
     // As for the update: an image that cannot be read ends here, the drive untouched.
     CheckImage(_pcFName);
     const ChipState chip = StartFlashMode();

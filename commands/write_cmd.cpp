@@ -2,9 +2,11 @@
 
 #include <optional>
 
+#include "commands/chip_report.hpp"
 #include "commands/flash_save.hpp"
 #include "commands/flash_start.hpp"
 #include "commands/image_fit.hpp"
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "commands/read_back.hpp"
 #include "commands/twin_chip.hpp"
@@ -68,6 +70,8 @@ eStep WriteImage(PassState& pass, ChipState& chip, DWORD dImageStart) {
 
 void WriteCmd() {
     PassState pass{};
+    SetErrorExitHook(SayChipStateAfterFailure);
+    CheckLastUpdate(_pcFName);
 
     SayUnfinishedSaves({_pcFName, _pcSaveFName});
     // The whole image is read, and the save's name checked, before the first port cycle: an
@@ -80,6 +84,7 @@ void WriteCmd() {
     ChipState chip = StartFlashMode();
     const DWORD dImageStart = _dStartAddr;
     const DWORD dChipSize = CheckChipTakesImage(chip, dImageStart);
+    JournalStartUpdate(chip, dImageStart);
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
@@ -91,9 +96,12 @@ void WriteCmd() {
     while (WriteImage(pass, chip, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
         ProgressLine("restart %d: the whole image again", pass.bRtyCnt);
+        JournalStep("restart", "number", pass.bRtyCnt);
         fgFlashCmd(bus, FLASH_CMD_READ);
     }
+    JournalStep("read-back");
     ReadBackImage(dImageStart);
+    JournalStep("verified");
 
     printxy2(kPanelColumn, 14, kPanelBlank);
     ShowChecksumLine(_wDataSum);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "commands/write_cmd.hpp"
 #include "drive/atapi.hpp"
@@ -80,7 +81,9 @@ BYTE fgEraseWindow(const PassState& pass, FlashBus& bus, ChipState& chip) {
         return 1;
     }
     ProgressLine("window %d of %d: erasing", pass.bBankCnt + 1, _bChkWindows);
-    return fgEraseFlash(bus, chip, _dStartAddr);
+    const BYTE fgDone = fgEraseFlash(bus, chip, _dStartAddr);
+    JournalStep(fgDone ? "erased" : "erase-failed", "window", pass.bBankCnt + 1);
+    return fgDone;
 }
 
 // Every programmed unit has moved _wWIdx past itself; past the end of a bank the next unit
@@ -156,8 +159,10 @@ eStep WriteWindow(PassState& pass, ChipState& chip) {
         return Failed(pass.bRtyCnt, chip, ERR_ERASE_FLASH);
     }
     if (!fgProgramWindow(pass, bus, chip)) {
+        JournalStep("write-failed", "window", pass.bBankCnt + 1);
         return Failed(pass.bRtyCnt, chip, ERR_WRITE_FLASH);
     }
+    JournalStep("written", "window", pass.bBankCnt + 1);
     ReleaseBanks();
     if (!fgAgain) {
         return STEP_DONE;

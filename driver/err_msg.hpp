@@ -33,5 +33,8 @@ extern const char* const _ppcErrMsg[kErrMsgCount];
 // leaves flash mode once the drive was touched and ends the process with
 // ErrorStatus(iErrCode).
 [[noreturn]] void ErrMsg(int iErrCode);
+// Called by ErrMsg with the message's index once the screen shows it, before the exit: the
+// command says there what the run did to the chip. Empty for none.
+void SetErrorExitHook(void (*hook)(int iErrCode));
 
 }  // namespace km7

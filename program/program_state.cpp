@@ -1,5 +1,8 @@
+#include "commands/journal.hpp"
 #include "drive/atapi.hpp"
+#include "driver/err_msg.hpp"
 #include "driver/globals.hpp"
+#include "flash/chip_record.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
@@ -13,6 +16,9 @@ void ResetProgramState() {
     ResetDriveState();
     ResetImageState();
     HeapClearFailure();
+    ClearChipRecord();
+    ResetJournal();
+    SetErrorExitHook(nullptr);
 }
 
 }  // namespace km7

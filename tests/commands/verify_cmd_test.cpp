@@ -15,6 +15,7 @@
 #include "platform/console.hpp"
 #include "program/program.hpp"
 #include "tests/commands/update_fixture.hpp"
+#include "tests/support/chip_state_lines.hpp"
 #include "tests/support/flash_step_bus.hpp"
 #include "tests/support/fresh_directory.hpp"
 
@@ -221,7 +222,12 @@ TEST_P(VerifyCaseTest, ComparesTheWindowsAndChangesNothing) {
     const UpdateRun run = RunCapturing(config, args, &steps, &err);
 
     ASSERT_EQ(run.status, std::optional<int>(c.status)) << Screen().RowText(22) << err;
-    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(WithoutChipState(err), c.err);
+    // A verify that fails still tells the owner that it wrote nothing.
+    if (c.status != 0) {
+        EXPECT_NE(err.find("km7: the chip: this run erased and wrote nothing;"), std::string::npos)
+            << err;
+    }
     EXPECT_TRUE(Sim().Violations().empty()) << Sim().Violations().front().reason;
     EXPECT_TRUE(std::equal(old.begin(), old.end(), Sim().Flash().begin()));
     EXPECT_EQ(Sim().Erases(), 0u);
@@ -328,7 +334,7 @@ TEST_P(FlippedReadTest, NamesTheByteThatReadWrong) {
     relay_ = nullptr;
 
     ASSERT_EQ(run.status, std::optional<int>(245)) << Screen().RowText(22);
-    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(WithoutChipState(err), c.err);
     EXPECT_TRUE(std::equal(image.Bytes().begin(), image.Bytes().end(), Sim().Flash().begin()));
     // The update's read-back ends at the byte; a verify reads on to the end of the image.
     const std::size_t readBack = c.update ? c.at + 2 : image.Bytes().size() + 1;
@@ -427,7 +433,8 @@ TEST_P(StallTest, SaysWhereTheDriveStoppedAnswering) {
     const UpdateRun run = RunCapturing(config, args, nullptr, &err);
 
     ASSERT_EQ(run.status, std::optional<int>(245)) << Screen().RowText(22);
-    EXPECT_EQ(err, std::string(kStoppedAt) + c.stoppedAt + kStoppedWhy + c.differing);
+    EXPECT_EQ(WithoutChipState(err),
+              std::string(kStoppedAt) + c.stoppedAt + kStoppedWhy + c.differing);
     EXPECT_EQ(Text(22, 22, 20), "verify flash failed!");
 }
 

@@ -156,7 +156,9 @@ TEST(Km7RealEntryDeathTest, AChannelThatADriverHoldsEndsWith254AndNothingAskedFo
                     "its controller from the driver \\(echo 0000:00:01\\.1 > "
                     "/sys/bus/pci/drivers/ata_piix/unbind\\), or remove the driver's module "
                     "\\(modprobe -r ata_piix\\); see \"Freeing the channel\" in "
-                    "docs/hardware\\.md\\.\n$");
+                    "docs/hardware\\.md\\.\n"
+                    "km7: the chip: this run erased and wrote nothing; it holds what it held "
+                    "before, and nothing needs doing for it\\.\n$");
     }
 }
 
@@ -212,11 +214,13 @@ TEST(Km7RealEntryDeathTest, WithoutPortInstructionsTheUpdateEndsWith254AndSaysSo
 TEST(Km7RealEntryDeathTest, AnImageTheCheckRefusesNeverAsksForThePorts) {
     const std::string directory = ImageDirectory();
     test::TestImage(1).WriteBinary(directory + "/BAD.HEX");  // binary bytes under a HEX name
-    // Only the cause of the 252 follows the screen.
+    // Only the cause of the 252 follows the screen, and for both that the chip is untouched.
     EXPECT_EXIT(RunTheEntry({"km7", "missing", "b"}, &kNeverAsked, directory),
                 ::testing::ExitedWithCode(252), "^km7: cannot open the image MISSING\\.KBN: ");
     EXPECT_EXIT(RunTheEntry({"km7", "bad", "1"}, &kNeverAsked, directory),
-                ::testing::ExitedWithCode(249), "^$");
+                ::testing::ExitedWithCode(249),
+                "^km7: the chip: this run erased and wrote nothing; it holds what it held "
+                "before, and nothing needs doing for it\\.\n$");
 }
 
 // KM7_SCREEN names a file for the final screen: the message box's error line of the 252 in

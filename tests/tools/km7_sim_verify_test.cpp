@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/screen_dump.hpp"
+#include "tests/support/chip_state_lines.hpp"
 #include "tests/support/fresh_directory.hpp"
 #include "tests/support/test_image.hpp"
 #include "tests/support/tool_run.hpp"
@@ -72,7 +73,7 @@ TEST_P(Km7SimVerify, ComparesAndWritesNothing) {
     const ToolRun run = RunTool("km7-sim", args);
 
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(WithoutChipState(run.err), c.err);
     std::string error;
     const std::optional<ScreenModel> screen = ReadScreenDump("screen.txt", &error);
     ASSERT_TRUE(screen.has_value()) << error;
