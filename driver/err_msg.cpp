@@ -1,6 +1,5 @@
 #include "driver/err_msg.hpp"
 
-#include "driver/globals.hpp"
 #include "driver/screen.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
@@ -18,6 +17,8 @@ RunTidy* pRunToTidy = nullptr;
 }  // namespace
 
 void RegisterRunTidy(RunTidy* pRun) { pRunToTidy = pRun; }
+
+RunTidy* pRegisteredRunTidy() { return pRunToTidy; }
 
 const char* const _ppcErrMsg[kErrMsgCount] = {
     "fail to initial IDE port, please reboot PC!",
@@ -45,11 +46,6 @@ void ErrMsg(int iErrCode) {
     cprintf("%s", _ppcErrMsg[iErrCode]);
     ShowNG();
 
-    if (_fIn != nullptr) {
-        kfclose(_fIn);
-        _fIn = nullptr;
-    }
-    ReleaseAllBanks();
     if (pRunToTidy != nullptr) {
         pRunToTidy->TidyAtExit();
     }

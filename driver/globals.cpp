@@ -1,7 +1,5 @@
 #include "driver/globals.hpp"
 
-#include "platform/heap.hpp"
-
 namespace km7 {
 
 namespace {
@@ -26,17 +24,6 @@ KFILE* _fIn = nullptr;
 BYTE* _ppbWBuf[kBankCount] = {};
 BYTE* _ppbChkBuf[kCheckedBankCount] = {};
 
-void ReleaseAllBanks() {
-    for (BYTE*& pbBank : _ppbWBuf) {
-        HeapFree(pbBank);
-        pbBank = nullptr;
-    }
-    for (BYTE*& pbBank : _ppbChkBuf) {
-        HeapFree(pbBank);
-        pbBank = nullptr;
-    }
-}
-
 void ResetDriverState() {
     _dStartAddr = kStartAddrAtStart;
     _fgHexFile = kHexFileAtStart;
@@ -45,12 +32,6 @@ void ResetDriverState() {
     _pcFName = nullptr;
     _pcSaveFName = nullptr;
     _fgReadCmd = 0;
-    // An in-process run that ended through an exit handler may leave the file and banks.
-    if (_fIn != nullptr) {
-        kfclose(_fIn);
-        _fIn = nullptr;
-    }
-    ReleaseAllBanks();
 }
 
 }  // namespace km7

@@ -29,9 +29,6 @@ extern BYTE* _ppbWBuf[kBankCount];  // the image banks; entries 2 and 3 stay emp
 // last one can be compared with it.
 extern BYTE* _ppbChkBuf[kCheckedBankCount];
 
-// Releases every bank of _ppbWBuf and _ppbChkBuf and sets its entry back to empty.
-void ReleaseAllBanks();
-
 // Every global of this folder back to its start value (between in-process runs).
 void ResetDriverState();
 

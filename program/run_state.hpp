@@ -16,9 +16,10 @@ public:
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
 
-    // Sent also when the drive never entered flash mode: the command is harmless there. A run
-    // refused before its first port cycle never touched the drive and sends nothing.
+    // The image file closed, the banks of the window and of the checked image released, and
+    // the leave command once the drive was touched.
     void TidyAtExit() override;
+    void LeaveTheDriveAlone() override;
 
     DriveLink link;
 };

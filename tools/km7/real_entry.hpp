@@ -28,7 +28,9 @@ inline constexpr int kGuardRefusedStatus = 2;
 // A kernel driver holds the channel: the screen says "check the IDE port" (254), and the
 // channel gets no cycle at all, the leave-flash-mode command of the error exit included.
 [[noreturn]] inline void EndOnAClaimedChannel() {
-    RegisterRunTidy(nullptr);
+    if (RunTidy* pRun = pRegisteredRunTidy()) {
+        pRun->LeaveTheDriveAlone();
+    }
     ErrMsg(ERR_IDE_CHECK);
 }
 
