@@ -10,12 +10,13 @@
 
 namespace km7 {
 
-void ReadCmd(DriveLink& link) {
+void ReadCmd(RunState& run) {
+    DriveLink& link = run.link;
     CheckSaveName(_pcSaveFName);
     const ChipState identified = StartFlashMode(link);
     // An unknown chip is read at its row's 512 KB: a smaller one repeats itself in the file.
     const strucManuInfo& chip = identified.Row();
-    const WORD wSum = SaveFlash(link._position, _pcSaveFName, chip.dSize);
+    const WORD wSum = SaveFlash(link._position, run.progress, _pcSaveFName, chip.dSize);
 
     gotoxy(22, 18);
     cprintf(">>> FLASH %s : %lu BYTES", chip.pcFlashStr, static_cast<unsigned long>(chip.dSize));

@@ -28,8 +28,6 @@
 
 namespace km7 {
 
-WORD _wDataSum = 0;
-
 namespace {
 
 // The image passed the check: a malformed window read again means the file changed under the
@@ -37,10 +35,10 @@ namespace {
 void ChangedImageFault(int iErrCode) { ErrMsg(iErrCode == ERR_FORMAT ? ERR_READ_INPUT : iErrCode); }
 
 // One pass over the whole image, from its first window.
-eStep WriteImage(DriveLink& link, PassState& pass, ChipState& chip, DWORD dImageStart) {
+eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageStart) {
     CloseImage();
     ReleaseBanks();
-    _wDataSum = 0;
+    pass._wDataSum = 0;
     pass.bBankCnt = 0;
     _dStartAddr = dImageStart;
     pass.dAddr = _dStartAddr;
@@ -48,7 +46,7 @@ eStep WriteImage(DriveLink& link, PassState& pass, ChipState& chip, DWORD dImage
 
     eStep step;
     do {
-        step = WriteWindow(link, pass, chip);
+        step = WriteWindow(run.link, run.progress, pass, chip);
         if (step == STEP_RESTART) {
             return STEP_RESTART;
         }
@@ -88,7 +86,8 @@ void CheckImageModels(DriveLink& link) {
 
 }  // namespace
 
-void WriteCmd(DriveLink& link) {
+void WriteCmd(RunState& run) {
+    DriveLink& link = run.link;
     PassState pass{};
 
     // The whole image is read, and the save's name checked, before the first port cycle: an
@@ -114,11 +113,11 @@ void WriteCmd(DriveLink& link) {
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
     if (_pcSaveFName != nullptr) {
-        BackupFlash(link._position, _pcSaveFName, dChipSize);
+        BackupFlash(link._position, run.progress, _pcSaveFName, dChipSize);
     }
 
     DriveFlashBus bus(link._position);
-    while (WriteImage(link, pass, chip, dImageStart) == STEP_RESTART) {
+    while (WriteImage(run, pass, chip, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
         ProgressLine("restart %d: the whole image again", pass.bRtyCnt);
         fgFlashCmd(bus, FLASH_CMD_READ);
@@ -126,7 +125,7 @@ void WriteCmd(DriveLink& link) {
     ReadBackImage(link._position, dImageStart);
 
     printxy2(kPanelColumn, 14, kPanelBlank);
-    ShowChecksumLine(_wDataSum);
+    ShowChecksumLine(pass._wDataSum);
     ShowOK();
     gotoxy(27, 20);
     cprintf(" >> FIRMWARE UPGRADE DONE ! <<");

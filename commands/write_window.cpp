@@ -93,16 +93,16 @@ void NextUnitBank() {
 }
 
 // 12 points per finished window, the share of this one in eighths of 100, and 3 for all.
-void ShowProgress(const PassState& pass) {
+void ShowProgress(Progress& progress, const PassState& pass) {
     const WORD wRate = static_cast<WORD>((100u * (pass.dAddr - _dStartAddr)) /
                                          (_dISize * static_cast<DWORD>(_bFileCnt)));
     const int p = 12 * pass.bBankCnt + wRate / 8;
-    ShowProgressValue(p + 3);
+    ShowProgressValue(progress, p + 3);
     ShowPanelStep(p);
 }
 
 // The loaded window, unit by unit from pass.dAddr on; 0 when a unit failed.
-BYTE fgProgramWindow(PassState& pass, FlashBus& bus, ChipState& chip) {
+BYTE fgProgramWindow(Progress& progress, PassState& pass, FlashBus& bus, ChipState& chip) {
     _wWIdx = 0;
     _bWBank = 0;
     ShowProgressStart();
@@ -113,8 +113,8 @@ BYTE fgProgramWindow(PassState& pass, FlashBus& bus, ChipState& chip) {
         }
         pass.dAddr += chip._wWRITE_SEC_SIZE;
         NextUnitBank();
-        _wDataSum = static_cast<WORD>(_wDataSum + chip._wSecSum);
-        ShowProgress(pass);
+        pass._wDataSum = static_cast<WORD>(pass._wDataSum + chip._wSecSum);
+        ShowProgress(progress, pass);
     }
     return 1;
 }
@@ -148,14 +148,14 @@ BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel) {
                : 0;
 }
 
-eStep WriteWindow(DriveLink& link, PassState& pass, ChipState& chip) {
+eStep WriteWindow(DriveLink& link, Progress& progress, PassState& pass, ChipState& chip) {
     const BYTE fgAgain = fgLoadCheckedWindow(link, pass.bBankCnt, chip);
     ReenterFlashMode(link);
     DriveFlashBus bus(link._position);
     if (!fgEraseWindow(pass, bus, chip)) {
         return Failed(pass.bRtyCnt, chip, ERR_ERASE_FLASH);
     }
-    if (!fgProgramWindow(pass, bus, chip)) {
+    if (!fgProgramWindow(progress, pass, bus, chip)) {
         return Failed(pass.bRtyCnt, chip, ERR_WRITE_FLASH);
     }
     ReleaseBanks();

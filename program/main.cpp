@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "commands/read_cmd.hpp"
+#include "commands/run_state.hpp"
 #include "commands/write_cmd.hpp"
 #include "drive/flash_leave.hpp"
 #include "driver/command_line.hpp"
@@ -9,7 +10,6 @@
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "program/program.hpp"
-#include "program/run_state.hpp"
 
 namespace km7 {
 
@@ -43,9 +43,9 @@ void RunRequest(const CommandRequest& request) {
     RunState run(request);
 
     if (request.eKind == REQ_READ) {
-        ReadCmd(run.link);
+        ReadCmd(run);
     } else {
-        WriteCmd(run.link);
+        WriteCmd(run);
     }
 
     fgResetIDE(run.link);

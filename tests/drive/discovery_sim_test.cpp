@@ -15,7 +15,7 @@
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
 #include "platform/ports.hpp"
-#include "program/run_state.hpp"
+#include "commands/run_state.hpp"
 #include "sim/simulator.hpp"
 #include "tests/support/exit_capture.hpp"
 #include "tests/support/legacy_position.hpp"

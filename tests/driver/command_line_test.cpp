@@ -7,7 +7,7 @@
 
 #include "driver/command_line.hpp"
 #include "driver/screen.hpp"
-#include "program/run_state.hpp"
+#include "commands/run_state.hpp"
 #include "tests/driver/driver_fixture.hpp"
 
 namespace km7::test {

@@ -4,7 +4,7 @@
 
 #include "driver/err_msg.hpp"
 #include "driver/screen.hpp"
-#include "program/run_state.hpp"
+#include "commands/run_state.hpp"
 #include "tests/driver/driver_fixture.hpp"
 #include "tests/support/legacy_position.hpp"
 

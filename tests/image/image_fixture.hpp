@@ -12,7 +12,7 @@
 
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
-#include "program/run_state.hpp"
+#include "commands/run_state.hpp"
 
 namespace km7::test {
 

@@ -1,6 +1,8 @@
-// One run's state, made fresh for each run and passed down to the command it runs.
+// One run's state, made fresh for each run and passed down to the command it runs, grouped
+// by subsystem.
 #pragma once
 
+#include "commands/progress.hpp"
 #include "drive/drive_link.hpp"
 #include "driver/command_line.hpp"
 #include "driver/err_msg.hpp"
@@ -22,6 +24,7 @@ public:
     void LeaveTheDriveAlone() override;
 
     DriveLink link;
+    Progress progress;
 };
 
 }  // namespace km7

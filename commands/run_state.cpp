@@ -1,4 +1,4 @@
-#include "program/run_state.hpp"
+#include "commands/run_state.hpp"
 
 #include "drive/flash_leave.hpp"
 #include "image/banks.hpp"
