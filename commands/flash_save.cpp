@@ -1,12 +1,12 @@
 #include "commands/flash_save.hpp"
 
 #include "commands/progress.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/rerun_command.hpp"
 #include "flash/flash_read.hpp"
 #include "platform/after_screen.hpp"
 #include "platform/files_cause.hpp"
 #include "platform/output_file.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/rerun_command.hpp"
 
 namespace km7 {
 namespace {

@@ -1,12 +1,12 @@
 #include "commands/flash_start.hpp"
 
 #include "drive/discovery.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/drive_flash_bus.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

@@ -1,8 +1,8 @@
 #include "commands/progress.hpp"
 
-#include "driver/screen.hpp"
 #include "platform/console.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 namespace {

@@ -1,10 +1,10 @@
 #include "commands/read_back.hpp"
 
 #include "commands/progress.hpp"
-#include "driver/err_msg.hpp"
 #include "flash/flash_access.hpp"
 #include "image/banks.hpp"
 #include "image/image_check.hpp"
+#include "ui/err_msg.hpp"
 
 namespace km7 {
 

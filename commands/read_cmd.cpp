@@ -3,10 +3,10 @@
 #include "commands/flash_save.hpp"
 #include "commands/flash_start.hpp"
 #include "commands/progress.hpp"
-#include "driver/command_line.hpp"
-#include "driver/screen.hpp"
 #include "flash/chip_table.hpp"
 #include "platform/console.hpp"
+#include "ui/command_line.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 

@@ -4,8 +4,8 @@
 
 #include "commands/progress.hpp"
 #include "drive/drive_link.hpp"
-#include "driver/command_line.hpp"
-#include "driver/err_msg.hpp"
+#include "ui/command_line.hpp"
+#include "ui/err_msg.hpp"
 
 namespace km7 {
 

@@ -9,10 +9,6 @@
 #include "commands/read_back.hpp"
 #include "commands/write_window.hpp"
 #include "drive/atapi.hpp"
-#include "driver/command_line.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
-#include "driver/screen.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/drive_flash_bus.hpp"
@@ -25,6 +21,10 @@
 #include "platform/exit.hpp"
 #include "platform/files.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/command_line.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 

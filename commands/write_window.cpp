@@ -6,8 +6,6 @@
 #include "commands/write_cmd.hpp"
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/drive_flash_bus.hpp"
 #include "flash/erase.hpp"
@@ -18,6 +16,8 @@
 #include "image/image_check.hpp"
 #include "image/read_file.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

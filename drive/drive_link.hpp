@@ -2,9 +2,9 @@
 // itself. Made fresh for each run and passed to every command that goes to the drive.
 #pragma once
 
-#include "driver/inquiry_layout.hpp"
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
+#include "ui/inquiry_layout.hpp"
 
 namespace km7 {
 

@@ -4,12 +4,12 @@
 #include "commands/run_state.hpp"
 #include "commands/write_cmd.hpp"
 #include "drive/flash_leave.hpp"
-#include "driver/command_line.hpp"
-#include "driver/globals.hpp"
-#include "driver/screen.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "program/program.hpp"
+#include "ui/command_line.hpp"
+#include "ui/globals.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 

@@ -1,14 +1,14 @@
-#include "driver/globals.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "program/program.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
 void ResetProgramState() {
     ResetConsole();
-    ResetDriverState();
+    ResetUiState();
     ResetImageState();
     HeapClearFailure();
 }

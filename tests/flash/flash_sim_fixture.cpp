@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/program_unit.hpp"
 #include "image/banks.hpp"
 #include "platform/console.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 
 void FlashSimTest::SetUp() {
-    ResetDriverState();
+    ResetUiState();
     ResetConsole();
     for (int bank = 0; bank < 2; ++bank) {
         banks_[bank].assign(0x8000, 0xFF);

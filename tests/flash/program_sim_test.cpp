@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/erase.hpp"
@@ -13,6 +12,7 @@
 #include "platform/console.hpp"
 #include "tests/flash/flash_sim_fixture.hpp"
 #include "tests/flash/typed_chip_table.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {

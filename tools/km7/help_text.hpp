@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/command_line.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7::realtool {
 

@@ -8,8 +8,6 @@
 #include <span>
 
 #include "drive/guard_word.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "platform/clock.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
@@ -18,6 +16,8 @@
 #include "platform/x86_port_bus.hpp"
 #include "program/program.hpp"
 #include "tools/km7/help_text.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::realtool {
 

@@ -1,4 +1,4 @@
-#include "driver/command_line.hpp"
+#include "ui/command_line.hpp"
 
 #include <strings.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "driver/screen.hpp"
 #include "platform/console.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 namespace {

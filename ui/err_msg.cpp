@@ -1,9 +1,9 @@
-#include "driver/err_msg.hpp"
+#include "ui/err_msg.hpp"
 
-#include "driver/screen.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/x86_port_bus.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 

@@ -1,10 +1,10 @@
-#include "driver/globals.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
 namespace {
 
-// Each variable's start value, for its definition and for ResetDriverState; the names, the
+// Each variable's start value, for its definition and for ResetUiState; the names, the
 // file and the bank tables start empty.
 constexpr DWORD kStartAddrAtStart = 0;
 constexpr BYTE kHexFileAtStart = 1;
@@ -24,7 +24,7 @@ KFILE* _fIn = nullptr;
 BYTE* _ppbWBuf[kBankCount] = {};
 BYTE* _ppbChkBuf[kCheckedBankCount] = {};
 
-void ResetDriverState() {
+void ResetUiState() {
     _dStartAddr = kStartAddrAtStart;
     _fgHexFile = kHexFileAtStart;
     _bMode = kModeAtStart;

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/err_msg.hpp"
-#include "driver/screen.hpp"
 #include "commands/run_state.hpp"
-#include "tests/driver/driver_fixture.hpp"
 #include "tests/support/legacy_position.hpp"
+#include "tests/ui/ui_fixture.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/screen.hpp"
 
 namespace km7::test {
 namespace {
@@ -39,7 +39,7 @@ const ErrorRow kErrorRows[] = {
 };
 
 // The run under way, which the error exit tidies through; fresh for each test.
-class RunUnderWayTest : public DriverTest {
+class RunUnderWayTest : public UiTest {
 protected:
     RunState run_{CommandRequest{}};
 };

@@ -30,6 +30,6 @@ extern BYTE* _ppbWBuf[kBankCount];  // the image banks; entries 2 and 3 stay emp
 extern BYTE* _ppbChkBuf[kCheckedBankCount];
 
 // Every global of this folder back to its start value (between in-process runs).
-void ResetDriverState();
+void ResetUiState();
 
 }  // namespace km7

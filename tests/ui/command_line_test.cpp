@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.hpp"
-#include "driver/screen.hpp"
 #include "commands/run_state.hpp"
-#include "tests/driver/driver_fixture.hpp"
+#include "tests/ui/ui_fixture.hpp"
+#include "ui/command_line.hpp"
+#include "ui/screen.hpp"
 
 namespace km7::test {
 namespace {
@@ -142,7 +142,7 @@ const Case kCases[] = {
     {{"/?", "b"}, REQ_USAGE, 1, 0, 0, 0, nullptr, kNothing, ""},
 };
 
-class CommandLineTest : public DriverTest, public ::testing::WithParamInterface<Case> {};
+class CommandLineTest : public UiTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     const Case& c = GetParam();
@@ -212,7 +212,7 @@ const SaveCase kSaveCases[] = {
     {{"--read", "/?"}, REQ_USAGE, nullptr, nullptr, 0, kNothing},
 };
 
-class SaveOptionTest : public DriverTest, public ::testing::WithParamInterface<SaveCase> {};
+class SaveOptionTest : public UiTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
     const SaveCase& c = GetParam();
@@ -277,7 +277,7 @@ const RefusedCase kRefusedCases[] = {
      "--read old --backup new fw: only a position 1 to 4 may follow --read NAME"},
 };
 
-class RefusedLineTest : public DriverTest, public ::testing::WithParamInterface<RefusedCase> {};
+class RefusedLineTest : public UiTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedLineTest, IsRefusedWithItsReasonAndDrawsNothing) {
     const RefusedCase& c = GetParam();
@@ -296,7 +296,7 @@ TEST_P(RefusedLineTest, IsRefusedWithItsReasonAndDrawsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, RefusedLineTest, ::testing::ValuesIn(kRefusedCases));
 
-using UsageTest = DriverTest;
+using UsageTest = UiTest;
 
 TEST_F(UsageTest, UsageTextLandsOnRowsTwoFourAndSixToThirteen) {
     ShowBox();

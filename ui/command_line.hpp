@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "driver/globals.hpp"
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
