@@ -30,6 +30,9 @@ namespace km7 {
 
 namespace {
 
+// Every image is written from the chip's first byte on.
+constexpr DWORD kImageStartAddr = 0;
+
 // The image passed the check: a malformed window read again means the file changed under the
 // update, which is a read failure of the checked image.
 void ChangedImageFault(int iErrCode) { ErrMsg(iErrCode == ERR_FORMAT ? ERR_READ_INPUT : iErrCode); }
@@ -40,8 +43,8 @@ eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageSt
     ReleaseBanks();
     pass._wDataSum = 0;
     pass.bBankCnt = 0;
-    _dStartAddr = dImageStart;
-    pass.dAddr = _dStartAddr;
+    pass._dStartAddr = dImageStart;
+    pass.dAddr = pass._dStartAddr;
     OpenImage(_pcFName);
 
     eStep step;
@@ -103,10 +106,10 @@ void WriteCmd(RunState& run) {
     if (chip._wWRITE_SEC_SIZE == 0) {
         ErrMsg(ERR_IDENTIFY);
     }
-    if (dChipSize <= _dStartAddr) {
+    const DWORD dImageStart = kImageStartAddr;
+    if (dChipSize <= dImageStart) {
         ErrMsg(ERR_FLASH_SIZE);
     }
-    const DWORD dImageStart = _dStartAddr;
     CheckImageFits(dImageStart, dChipSize);
     CheckImageModels(link);
 

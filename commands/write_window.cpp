@@ -43,13 +43,13 @@ eStep Failed(BYTE bRtyCnt, const ChipState& chip, int iErrCode) {
 // Loads the window and checks it; 1 when another window follows. The image passed the check
 // before the drive was touched: a window that cannot be read or differs from the checked one
 // means the file changed under the update.
-BYTE fgLoadCheckedWindow(DriveLink& link, BYTE bWindow, const ChipState& chip) {
+BYTE fgLoadCheckedWindow(DriveLink& link, const PassState& pass, const ChipState& chip) {
     const eReadResult eResult = iReadFile();
     if (eResult == READ_BAD_RECORD || eResult == READ_FAILED) {
         ErrMsg(ERR_READ_INPUT);
     }
     const BYTE fgAgain = eResult == READ_MORE ? 1 : 0;
-    if (!fgSameAsChecked(bWindow, fgAgain)) {
+    if (!fgSameAsChecked(pass.bBankCnt, fgAgain)) {
         ErrMsg(ERR_READ_INPUT);
     }
     CopyImageModel();
@@ -60,7 +60,7 @@ BYTE fgLoadCheckedWindow(DriveLink& link, BYTE bWindow, const ChipState& chip) {
     }
     // A window past the end of the chip would alias onto its start and overwrite firmware
     // already written.
-    if (_dStartAddr >= chip.Row().dSize) {
+    if (pass._dStartAddr >= chip.Row().dSize) {
         ErrMsg(ERR_FLASH_SIZE);
     }
     return fgAgain;
@@ -80,7 +80,7 @@ BYTE fgEraseWindow(const PassState& pass, FlashBus& bus, ChipState& chip) {
         return 1;
     }
     ProgressLine("window %d of %d: erasing", pass.bBankCnt + 1, _bChkWindows);
-    return fgEraseFlash(bus, chip, _dStartAddr);
+    return fgEraseFlash(bus, chip, pass._dStartAddr);
 }
 
 // Every programmed unit has moved _wWIdx past itself; past the end of a bank the next unit
@@ -94,7 +94,7 @@ void NextUnitBank() {
 
 // 12 points per finished window, the share of this one in eighths of 100, and 3 for all.
 void ShowProgress(Progress& progress, const PassState& pass) {
-    const WORD wRate = static_cast<WORD>((100u * (pass.dAddr - _dStartAddr)) /
+    const WORD wRate = static_cast<WORD>((100u * (pass.dAddr - pass._dStartAddr)) /
                                          (_dISize * static_cast<DWORD>(_bFileCnt)));
     const int p = 12 * pass.bBankCnt + wRate / 8;
     ShowProgressValue(progress, p + 3);
@@ -121,7 +121,7 @@ BYTE fgProgramWindow(Progress& progress, PassState& pass, FlashBus& bus, ChipSta
 
 // The next window of the same file follows on; pass.dAddr already stands at its start.
 void NextWindow(PassState& pass, const ChipState& chip) {
-    _dStartAddr += kWindowSize;
+    pass._dStartAddr += kWindowSize;
     if (chip.Row().traits.fgWholeChip) {
         pass.at = 1;
     }
@@ -149,7 +149,7 @@ BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel) {
 }
 
 eStep WriteWindow(DriveLink& link, Progress& progress, PassState& pass, ChipState& chip) {
-    const BYTE fgAgain = fgLoadCheckedWindow(link, pass.bBankCnt, chip);
+    const BYTE fgAgain = fgLoadCheckedWindow(link, pass, chip);
     ReenterFlashMode(link);
     DriveFlashBus bus(link._position);
     if (!fgEraseWindow(pass, bus, chip)) {

@@ -13,11 +13,12 @@ namespace km7 {
 enum eStep { STEP_DONE, STEP_MORE, STEP_RESTART };
 
 struct PassState {
-    BYTE at;         // 1 once the first window of a whole-chip-erase chip is done
-    BYTE bRtyCnt;    // restarts so far
-    BYTE bBankCnt;   // windows finished in this pass
-    DWORD dAddr;     // flash address of the next write unit
-    WORD _wDataSum;  // 16-bit sum of the image bytes programmed in this pass, shown at the end
+    BYTE at;            // 1 once the first window of a whole-chip-erase chip is done
+    BYTE bRtyCnt;       // restarts so far
+    BYTE bBankCnt;      // windows finished in this pass
+    DWORD _dStartAddr;  // flash address of the current 64 KB image window
+    DWORD dAddr;        // flash address of the next write unit
+    WORD _wDataSum;     // 16-bit sum of the image bytes programmed in this pass, shown at the end
 };
 
 // The next window of the open image: STEP_MORE when another follows, STEP_DONE after the

@@ -170,7 +170,6 @@ CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv) {
 }
 
 void TakeRequest(const CommandRequest& request) {
-    _dStartAddr = 0;
     _fgHexFile = request.fgHexFile;
     _bMode = request.bMode;
     if (const DrivePosition* pPosition = pForcedPosition(_bMode)) {

@@ -6,14 +6,12 @@ namespace {
 
 // Each variable's start value, for its definition and for ResetUiState; the names, the
 // file and the bank tables start empty.
-constexpr DWORD kStartAddrAtStart = 0;
 constexpr BYTE kHexFileAtStart = 1;
 constexpr BYTE kModeAtStart = 0;
 constexpr BYTE kForceAtStart = 0;
 
 }  // namespace
 
-DWORD _dStartAddr = kStartAddrAtStart;
 BYTE _fgHexFile = kHexFileAtStart;
 BYTE _bMode = kModeAtStart;
 BYTE _force = kForceAtStart;
@@ -25,7 +23,6 @@ BYTE* _ppbWBuf[kBankCount] = {};
 BYTE* _ppbChkBuf[kCheckedBankCount] = {};
 
 void ResetUiState() {
-    _dStartAddr = kStartAddrAtStart;
     _fgHexFile = kHexFileAtStart;
     _bMode = kModeAtStart;
     _force = kForceAtStart;

@@ -13,10 +13,9 @@ inline constexpr int kBankCount = 4;
 inline constexpr int kMaxImageWindows = 16;
 inline constexpr int kCheckedBankCount = 2 * kMaxImageWindows;
 
-extern DWORD _dStartAddr;  // flash address of the current 64 KB image window
-extern BYTE _fgHexFile;    // 1 HEX image, 0 binary image
-extern BYTE _bMode;        // position 1-4 from the command line, or where the drive was found
-extern BYTE _force;        // 1: the command line named the position
+extern BYTE _fgHexFile;  // 1 HEX image, 0 binary image
+extern BYTE _bMode;      // position 1-4 from the command line, or where the drive was found
+extern BYTE _force;      // 1: the command line named the position
 // 64 KB windows one erase covers: each window is erased just before it is written.
 inline constexpr BYTE _bFileCnt = 1;
 extern const char* _pcFName;        // the image's file name (with --read, the save's)

@@ -55,7 +55,7 @@ BYTE FlashSimTest::fgProgramWindow() {
     _bWBank = 0;
     _wWIdx = 0;
     for (DWORD offset = 0; offset < kWindowSize; offset += chip._wWRITE_SEC_SIZE) {
-        if (!fgSProgramFlash(flash, chip, _dStartAddr + offset)) {
+        if (!fgSProgramFlash(flash, chip, dStartAddr + offset)) {
             return 0;
         }
         if (_wWIdx == kBankSize) {

@@ -169,7 +169,6 @@ TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     ASSERT_NE(_pcFName, nullptr);
     EXPECT_STREQ(_pcFName, c.fileName);
     EXPECT_EQ(_pcSaveFName, nullptr);
-    EXPECT_EQ(_dStartAddr, 0u);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
     if (c.force) {
         EXPECT_TRUE(
@@ -230,7 +229,6 @@ TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
     ASSERT_NE(_pcFName, nullptr);
     EXPECT_STREQ(_pcFName, c.fileName);
     EXPECT_EQ(_fgHexFile, c.hexFile);
-    EXPECT_EQ(_dStartAddr, 0u);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
 }
 
