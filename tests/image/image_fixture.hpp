@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/run_state.hpp"
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
-#include "commands/run_state.hpp"
 
 namespace km7::test {
 
