@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "commands/journal.hpp"
-#include "driver/globals.hpp"
-#include "driver/rerun_command.hpp"
 #include "flash/chip_record.hpp"
 #include "platform/after_screen.hpp"
+#include "ui/globals.hpp"
+#include "ui/rerun_command.hpp"
 
 namespace km7 {
 namespace {

@@ -2,31 +2,31 @@
 
 #include "commands/twin_chip.hpp"
 #include "drive/discovery.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/drive_flash_bus.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
-ChipState StartFlashMode() {
+ChipState StartFlashMode(DriveLink& link) {
     // From the first cycle on, every way out sends the leave-flash-mode command.
-    _fgDriveTouched = 1;
-    int iResult = iInitIDE();
+    link._fgDriveTouched = 1;
+    int iResult = iInitIDE(link);
     if (iResult == -1) {
         ErrMsg(ERR_IDE_REBOOT);
     }
     if (iResult == -2) {
         ErrMsg(ERR_IDE_CHECK);
     }
-    DriveFlashBus bus;
+    DriveFlashBus bus(link._position);
     ChipState chip;
     if (!fgIdentifyFlash(bus, chip)) {
         ErrMsg(ERR_IDENTIFY);
     }
-    TellTwinChip(chip, _pcSaveFName != nullptr ? 1 : 0);
+    TellTwinChip(link._position, chip, _pcSaveFName != nullptr ? 1 : 0);
     ProgressLine("chip %s, %u KB", chip.Row().pcFlashStr, chip.Row().dSize / 1024u);
     return chip;
 }

@@ -2,6 +2,7 @@
 // on its board identified.
 #pragma once
 
+#include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
 
 namespace km7 {
@@ -9,6 +10,6 @@ namespace km7 {
 // Discovery, flash-mode entry and identification, which gives the chip; a failure of any ends
 // the program through the error exit ("fail to initial IDE port, ...", "fail to identify the
 // flash type!").
-ChipState StartFlashMode();
+ChipState StartFlashMode(DriveLink& link);
 
 }  // namespace km7

@@ -5,10 +5,10 @@
 #include "commands/twin_chip.hpp"
 #include "commands/write_window.hpp"
 #include "drive/atapi.hpp"
-#include "driver/err_msg.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
+#include "ui/err_msg.hpp"
 
 namespace km7 {
 namespace {
@@ -24,13 +24,13 @@ void CheckImageFits(DWORD dImageStart, DWORD dChipSize) {
 // Every window's identity, as the write will copy it after that window's load, must name the
 // drive's model; the drive is reset and asked TEST UNIT READY before the exit, as for a
 // mismatch found while writing.
-void CheckImageModels() {
+void CheckImageModels(DriveLink& link) {
     for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
         BYTE pbModel[sizeof imodel] = {};
         std::memcpy(pbModel, _ppbChkInquiry[bWindow] + kProductOffset, kProductLength);
-        if (!fgDriveModel(pbModel)) {
-            AtapiSoftRst();
-            iTestUnitReady();
+        if (!fgDriveModel(link, pbModel)) {
+            AtapiSoftRst(link);
+            iTestUnitReady(link);
             ErrMsg(ERR_FW_MODEL);
         }
     }
@@ -38,7 +38,7 @@ void CheckImageModels() {
 
 }  // namespace
 
-DWORD CheckChipTakesImage(const ChipState& chip, DWORD dImageStart) {
+DWORD CheckChipTakesImage(DriveLink& link, const ChipState& chip, DWORD dImageStart) {
     const DWORD dChipSize = chip.Row().dSize;
     // No row matched: a write unit of 0 bytes would never advance the window.
     if (chip._wWRITE_SEC_SIZE == 0) {
@@ -49,7 +49,7 @@ DWORD CheckChipTakesImage(const ChipState& chip, DWORD dImageStart) {
         ErrMsg(ERR_FLASH_SIZE);
     }
     CheckImageFits(dImageStart, dChipSize);
-    CheckImageModels();
+    CheckImageModels(link);
     return dChipSize;
 }
 

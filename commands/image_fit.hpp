@@ -4,6 +4,7 @@
 // so that it compares the chip with the image the update would take.
 #pragma once
 
+#include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
 #include "platform/types.hpp"
 
@@ -12,6 +13,6 @@ namespace km7 {
 // Returns the chip's size; a failed check ends the program through the error exit: "fail to
 // identify the flash type!", "flash size is smaller then the selected address!" or, after a
 // drive reset and a TEST UNIT READY, "unsuitable F/W model".
-DWORD CheckChipTakesImage(const ChipState& chip, DWORD dImageStart);
+DWORD CheckChipTakesImage(DriveLink& link, const ChipState& chip, DWORD dImageStart);
 
 }  // namespace km7

@@ -10,8 +10,6 @@
 
 #include "commands/journal_line.hpp"
 #include "drive/atapi.hpp"
-#include "driver/globals.hpp"
-#include "driver/rerun_command.hpp"
 #include "image/banks.hpp"
 #include "image/image_check.hpp"
 #include "platform/after_screen.hpp"
@@ -19,6 +17,8 @@
 #include "platform/files.hpp"
 #include "platform/journal_file.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/globals.hpp"
+#include "ui/rerun_command.hpp"
 
 namespace km7 {
 namespace {
@@ -109,9 +109,9 @@ void Start(const char* pcFileName, const JournalLine& start) {
     });
 }
 
-void DriveFields(JournalLine& line, const ChipState& chip) {
+void DriveFields(JournalLine& line, const DriveLink& link, const ChipState& chip) {
     line.fields.emplace_back("position", std::to_string(_bMode));
-    line.fields.emplace_back("product", reinterpret_cast<const char*>(preimodel));
+    line.fields.emplace_back("product", reinterpret_cast<const char*>(link.preimodel));
     line.fields.emplace_back("chip", std::to_string(chip._bFlashId));
 }
 
@@ -254,21 +254,21 @@ void CheckLastUpdate(const char* pcFileName) {
     }
 }
 
-void JournalStartUpdate(const ChipState& chip, DWORD dImageStart) {
+void JournalStartUpdate(const DriveLink& link, const ChipState& chip, DWORD dImageStart) {
     JournalLine start{"update",
                       {{"date", DateNow()},
                        {"image", _pcFName},
                        {"checksum", Hex(ImageChecksum(), 4)},
                        {"windows", std::to_string(_bChkWindows)},
                        {"address", "0x" + Hex(dImageStart, 5)}}};
-    DriveFields(start, chip);
+    DriveFields(start, link, chip);
     start.fields.emplace_back("backup", _pcSaveFName != nullptr ? _pcSaveFName : "none");
     Start(_pcFName, start);
 }
 
-void JournalStartRead(const ChipState& chip) {
+void JournalStartRead(const DriveLink& link, const ChipState& chip) {
     JournalLine start{"read", {{"date", DateNow()}, {"save", _pcSaveFName}}};
-    DriveFields(start, chip);
+    DriveFields(start, link, chip);
     Start(_pcSaveFName, start);
 }
 

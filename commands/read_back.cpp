@@ -1,12 +1,12 @@
 #include "commands/read_back.hpp"
 
 #include "commands/progress.hpp"
-#include "driver/err_msg.hpp"
 #include "flash/chip_record.hpp"
 #include "flash/flash_access.hpp"
 #include "image/banks.hpp"
 #include "image/image_check.hpp"
 #include "platform/after_screen.hpp"
+#include "ui/err_msg.hpp"
 
 namespace km7 {
 namespace {
@@ -14,14 +14,15 @@ namespace {
 unsigned long Address(DWORD dAddr) { return static_cast<unsigned long>(dAddr); }
 
 // One window against the image; 0 once the comparison has come to its end.
-BYTE fgCompareWindow(DWORD dImageStart, BYTE bWindow, eReadBackEnd eEnd, FlashComparison& found) {
+BYTE fgCompareWindow(const DrivePosition& position, DWORD dImageStart, BYTE bWindow,
+                     eReadBackEnd eEnd, FlashComparison& found) {
     const DWORD dWindowStart = dImageStart + bWindow * kWindowSize;
     // The single-byte read takes A19-A17 as the features register stands.
-    SetHighAddress(dWindowStart);
+    SetHighAddress(position.channel, dWindowStart);
     for (DWORD dOffset = 0; dOffset < kWindowSize; ++dOffset) {
         const DWORD dAddr = dWindowStart + dOffset;
         BYTE bRWData = 0;
-        if (!fgFlashBRead(dAddr, &bRWData)) {
+        if (!fgFlashBRead(position, dAddr, &bRWData)) {
             found.fgDriveStopped = 1;
             found.dStoppedAt = dAddr;
             return 0;
@@ -33,7 +34,7 @@ BYTE fgCompareWindow(DWORD dImageStart, BYTE bWindow, eReadBackEnd eEnd, FlashCo
         // The last byte of a drive that stops answering means nothing: a byte that differs is
         // read once more, and a drive that cannot deliver it again has stopped.
         BYTE bAgain = 0;
-        if (!fgFlashBRead(dAddr, &bAgain)) {
+        if (!fgFlashBRead(position, dAddr, &bAgain)) {
             found.fgDriveStopped = 1;
             found.dStoppedAt = dAddr;
             return 0;
@@ -53,11 +54,12 @@ BYTE fgCompareWindow(DWORD dImageStart, BYTE bWindow, eReadBackEnd eEnd, FlashCo
 
 }  // namespace
 
-FlashComparison CompareFlashWithImage(DWORD dImageStart, eReadBackEnd eEnd) {
+FlashComparison CompareFlashWithImage(const DrivePosition& position, DWORD dImageStart,
+                                      eReadBackEnd eEnd) {
     FlashComparison found;
     ShowVerifying();
     for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
-        if (!fgCompareWindow(dImageStart, bWindow, eEnd, found)) {
+        if (!fgCompareWindow(position, dImageStart, bWindow, eEnd, found)) {
             break;
         }
     }
@@ -93,8 +95,9 @@ void FlashDiffers(const FlashComparison& found, eReadBackEnd eEnd) {
     ErrMsg(ERR_VERIFY_FLASH);
 }
 
-void ReadBackImage(DWORD dImageStart) {
-    const FlashComparison found = CompareFlashWithImage(dImageStart, READBACK_FIRST_DIFFERENCE);
+void ReadBackImage(const DrivePosition& position, DWORD dImageStart) {
+    const FlashComparison found =
+        CompareFlashWithImage(position, dImageStart, READBACK_FIRST_DIFFERENCE);
     if (found.Holds()) {
         RecordReadBackEqual(dImageStart, _bChkWindows * kWindowSize);
         return;

@@ -1,9 +1,9 @@
 #include "commands/twin_chip.hpp"
 
-#include "driver/err_msg.hpp"
 #include "flash/drive_flash_bus.hpp"
 #include "flash/twin_rows.hpp"
 #include "platform/after_screen.hpp"
+#include "ui/err_msg.hpp"
 
 namespace km7 {
 
@@ -13,8 +13,8 @@ unsigned uKb(DWORD dBytes) { return static_cast<unsigned>(dBytes / 1024u); }
 
 }  // namespace
 
-void TellTwinChip(ChipState& chip, BYTE fgForSave) {
-    DriveFlashBus bus;
+void TellTwinChip(const DrivePosition& position, ChipState& chip, BYTE fgForSave) {
+    DriveFlashBus bus(position);
     if (!fgTellTwinsApart(bus, chip, fgForSave ? TWIN_WHOLE_HALF : TWIN_SAMPLE)) {
         ErrMsg(ERR_IDENTIFY);
     }

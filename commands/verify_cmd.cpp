@@ -8,14 +8,14 @@
 #include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "commands/read_back.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
-#include "driver/screen.hpp"
 #include "image/banks.hpp"
 #include "image/image_check.hpp"
 #include "image/kept_range.hpp"
 #include "platform/after_screen.hpp"
 #include "platform/console.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 namespace {
@@ -34,18 +34,20 @@ WORD wCheckedImageSum() {
 
 }  // namespace
 
-void VerifyCmd() {
+void VerifyCmd(RunState& run) {
+    DriveLink& link = run.link;
     // A verify writes nothing, but after a failure the owner is told so all the same, and a
     // verify after a power cut is told of the update the journal shows unfinished.
     SetErrorExitHook(SayChipStateAfterFailure);
     CheckLastUpdate(_pcFName);
     // As for the update: an image that cannot be read ends here, the drive untouched.
     CheckImage(_pcFName);
-    const ChipState chip = StartFlashMode();
-    const DWORD dImageStart = _dStartAddr;
-    const DWORD dChipSize = CheckChipTakesImage(chip, dImageStart);
+    const ChipState chip = StartFlashMode(link);
+    const DWORD dImageStart = kImageStartAddr;
+    const DWORD dChipSize = CheckChipTakesImage(link, chip, dImageStart);
 
-    const FlashComparison found = CompareFlashWithImage(dImageStart, READBACK_WHOLE_IMAGE);
+    const FlashComparison found =
+        CompareFlashWithImage(link._position, dImageStart, READBACK_WHOLE_IMAGE);
     if (!found.Holds()) {
         FlashDiffers(found, READBACK_WHOLE_IMAGE);
     }

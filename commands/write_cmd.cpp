@@ -12,10 +12,6 @@
 #include "commands/twin_chip.hpp"
 #include "commands/unfinished_saves.hpp"
 #include "commands/write_window.hpp"
-#include "driver/command_line.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
-#include "driver/screen.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/drive_flash_bus.hpp"
@@ -28,10 +24,12 @@
 #include "platform/exit.hpp"
 #include "platform/files.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/command_line.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
-
-WORD _wDataSum = 0;
 
 namespace {
 
@@ -40,18 +38,18 @@ namespace {
 void ChangedImageFault(int iErrCode) { ErrMsg(iErrCode == ERR_FORMAT ? ERR_READ_INPUT : iErrCode); }
 
 // One pass over the whole image, from its first window.
-eStep WriteImage(PassState& pass, ChipState& chip, DWORD dImageStart) {
+eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageStart) {
     CloseImage();
     ReleaseBanks();
-    _wDataSum = 0;
+    pass._wDataSum = 0;
     pass.bBankCnt = 0;
-    _dStartAddr = dImageStart;
-    pass.dAddr = _dStartAddr;
+    pass._dStartAddr = dImageStart;
+    pass.dAddr = pass._dStartAddr;
     OpenImage(_pcFName);
 
     eStep step;
     do {
-        step = WriteWindow(pass, chip);
+        step = WriteWindow(run.link, run.progress, pass, chip);
         if (step == STEP_RESTART) {
             return STEP_RESTART;
         }
@@ -68,7 +66,8 @@ eStep WriteImage(PassState& pass, ChipState& chip, DWORD dImageStart) {
 
 }  // namespace
 
-void WriteCmd() {
+void WriteCmd(RunState& run) {
+    DriveLink& link = run.link;
     PassState pass{};
     SetErrorExitHook(SayChipStateAfterFailure);
     CheckLastUpdate(_pcFName);
@@ -81,30 +80,30 @@ void WriteCmd() {
         CheckSaveName(_pcSaveFName);
     }
     SetImageFaultHook(ChangedImageFault);
-    ChipState chip = StartFlashMode();
-    const DWORD dImageStart = _dStartAddr;
-    const DWORD dChipSize = CheckChipTakesImage(chip, dImageStart);
-    JournalStartUpdate(chip, dImageStart);
+    ChipState chip = StartFlashMode(link);
+    const DWORD dImageStart = kImageStartAddr;
+    const DWORD dChipSize = CheckChipTakesImage(link, chip, dImageStart);
+    JournalStartUpdate(link, chip, dImageStart);
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
     if (_pcSaveFName != nullptr) {
-        BackupFlash(_pcSaveFName, dChipSize);
+        BackupFlash(link._position, run.progress, _pcSaveFName, dChipSize);
     }
 
-    DriveFlashBus bus;
-    while (WriteImage(pass, chip, dImageStart) == STEP_RESTART) {
+    DriveFlashBus bus(link._position);
+    while (WriteImage(run, pass, chip, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
         ProgressLine("restart %d: the whole image again", pass.bRtyCnt);
         JournalStep("restart", "number", pass.bRtyCnt);
         fgFlashCmd(bus, FLASH_CMD_READ);
     }
     JournalStep("read-back");
-    ReadBackImage(dImageStart);
+    ReadBackImage(link._position, dImageStart);
     JournalStep("verified");
 
     printxy2(kPanelColumn, 14, kPanelBlank);
-    ShowChecksumLine(_wDataSum);
+    ShowChecksumLine(pass._wDataSum);
     ShowOK();
     gotoxy(27, 20);
     cprintf(" >> FIRMWARE UPGRADE DONE ! <<");

@@ -4,9 +4,9 @@
 
 #include "drive/guard_word.hpp"
 #include "drive/taskfile.hpp"
-#include "driver/globals.hpp"
 #include "platform/clock.hpp"
 #include "platform/ports.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -41,9 +41,9 @@ BYTE fgRequest(BYTE bStatus) { return (bStatus & (STS_BSY | STS_DRQ)) == STS_DRQ
 
 // The idle wait (alternate status, fgIdle) and the request wait (status, fgRequest) of the
 // packet commands. 0 the drive is ready; -1 it was not within 100 delays.
-int iPacketWait(WORD wRegister, BYTE (*fgReady)(BYTE)) {
+int iPacketWait(WORD wStatusPort, BYTE (*fgReady)(BYTE)) {
     for (int n = 0;; ++n) {
-        if (fgReady(inportb(_wPort + wRegister))) {
+        if (fgReady(inportb(wStatusPort))) {
             return 0;
         }
         if (n == kPollLimit) {
@@ -54,9 +54,9 @@ int iPacketWait(WORD wRegister, BYTE (*fgReady)(BYTE)) {
 }
 
 // Running out is no failure: the error check then decides by the status as it stands.
-void CompletionWait(WORD wDelayMs) {
+void CompletionWait(const DriveLink& link, WORD wDelayMs) {
     for (int n = 0;; ++n) {
-        if ((inportb(_wPort + REG_ALT_STATUS) & STS_BSY) == 0) {
+        if ((inportb(link._position.channel.Control()) & STS_BSY) == 0) {
             return;
         }
         if (n == kPollLimit) {
@@ -66,41 +66,45 @@ void CompletionWait(WORD wDelayMs) {
     }
 }
 
-int iErrorCheck() { return (inportb(_wPort + REG_STATUS) & STS_ERR) ? -2 : 0; }
+int iErrorCheck(const DriveLink& link) {
+    return (inportb(link._position.channel.Reg(REG_STATUS)) & STS_ERR) ? -2 : 0;
+}
 
 // Six words, low byte first, as the drive takes the packet from the data register.
-void SendPacket(const BYTE* pbPacket) {
+void SendPacket(const DriveLink& link, const BYTE* pbPacket) {
     for (int k = 0; k < kPacketWords; ++k) {
-        outport(_wPort + REG_DATA, static_cast<WORD>(pbPacket[2 * k] | pbPacket[2 * k + 1] << 8));
+        outport(link._position.channel.Reg(REG_DATA),
+                static_cast<WORD>(pbPacket[2 * k] | pbPacket[2 * k + 1] << 8));
     }
 }
 
-void WritePacketCommand(BYTE bCountLow, BYTE bCountHigh) {
-    outportb(_wPort + REG_FEATURES, 0x00);
-    outportb(_wPort + REG_CYL_LOW, bCountLow);
-    outportb(_wPort + REG_CYL_HIGH, bCountHigh);
-    outportb(_wPort + REG_COMMAND, CMD_PACKET);
+void WritePacketCommand(const DriveLink& link, BYTE bCountLow, BYTE bCountHigh) {
+    outportb(link._position.channel.Reg(REG_FEATURES), 0x00);
+    outportb(link._position.channel.Reg(REG_CYL_LOW), bCountLow);
+    outportb(link._position.channel.Reg(REG_CYL_HIGH), bCountHigh);
+    outportb(link._position.channel.Reg(REG_COMMAND), CMD_PACKET);
 }
 
 // Idle wait, PACKET with a byte count of 12, request wait, the packet. 0 sent, -1 time-out.
-int iIssuePacket(const BYTE* pbPacket) {
-    if (iPacketWait(REG_ALT_STATUS, fgIdle) < 0) {
+int iIssuePacket(const DriveLink& link, const BYTE* pbPacket) {
+    if (iPacketWait(link._position.channel.Control(), fgIdle) < 0) {
         return -1;
     }
-    WritePacketCommand(kPacketLength, 0x00);
-    if (iPacketWait(REG_STATUS, fgRequest) < 0) {
+    WritePacketCommand(link, kPacketLength, 0x00);
+    if (iPacketWait(link._position.channel.Reg(REG_STATUS), fgRequest) < 0) {
         return -1;
     }
-    SendPacket(pbPacket);
+    SendPacket(link, pbPacket);
     return 0;
 }
 
 // The INQUIRY waits count every poll before they test it, and delay before they test the
 // value, so even a drive that is ready at once costs one delay. 1 done, 0 the count ran out.
-BYTE fgInquiryWait(WORD wRegister, WORD wDelayMs, BYTE (*fgReady)(BYTE), int& n) {
+BYTE fgInquiryWait(DriveLink& link, WORD wStatusPort, WORD wDelayMs, BYTE (*fgReady)(BYTE),
+                   int& n) {
     for (;;) {
-        const BYTE bStatus = inportb(_wPort + wRegister);
-        _bInquiryStatus = bStatus;
+        const BYTE bStatus = inportb(wStatusPort);
+        link._bInquiryStatus = bStatus;
         ++n;
         if (n == kPollLimit) {
             return 0;
@@ -112,87 +116,87 @@ BYTE fgInquiryWait(WORD wRegister, WORD wDelayMs, BYTE (*fgReady)(BYTE), int& n)
     }
 }
 
-void ReadInquiryData() {
+void ReadInquiryData(DriveLink& link) {
     for (int k = 0; k < kInquiryWords; ++k) {
-        const WORD wData = inport(_wPort + REG_DATA);
-        _inquiry[2 * k] = static_cast<BYTE>(wData & 0xFF);
-        _inquiry[2 * k + 1] = static_cast<BYTE>(wData >> 8);
+        const WORD wData = inport(link._position.channel.Reg(REG_DATA));
+        link._inquiry[2 * k] = static_cast<BYTE>(wData & 0xFF);
+        link._inquiry[2 * k + 1] = static_cast<BYTE>(wData >> 8);
     }
 }
 
 // Only the field bytes: each string keeps the rest of its buffer and its terminator.
-void CopyIdentity() {
-    std::memcpy(preivendor, _inquiry + kVendorOffset, kVendorLength);
-    std::memcpy(preimodel, _inquiry + kProductOffset, kProductLength);
-    std::memcpy(preirevision, _inquiry + kRevisionOffset, kRevisionLength);
-    std::memcpy(preidate, _inquiry + kDateOffset, kDateLength);
+void CopyIdentity(DriveLink& link) {
+    std::memcpy(link.preivendor, link._inquiry + kVendorOffset, kVendorLength);
+    std::memcpy(link.preimodel, link._inquiry + kProductOffset, kProductLength);
+    std::memcpy(link.preirevision, link._inquiry + kRevisionOffset, kRevisionLength);
+    std::memcpy(link.preidate, link._inquiry + kDateOffset, kDateLength);
 }
 
 }  // namespace
 
-void AtapiSoftRst() {
-    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
-    outportb(_wPort + REG_COMMAND, CMD_DEVICE_RESET);
+void AtapiSoftRst(DriveLink& link) {
+    outportb(link._position.channel.Reg(REG_DRIVE_HEAD), link._position._bMSSel);
+    outportb(link._position.channel.Reg(REG_COMMAND), CMD_DEVICE_RESET);
     for (int n = 0;; ++n) {
-        if ((inportb(_wPort + REG_ALT_STATUS) & STS_BSY) == 0) {
+        if ((inportb(link._position.channel.Control()) & STS_BSY) == 0) {
             return;
         }
         if (n == kPollLimit) {
-            _power = 1;
+            link._power = 1;
             return;
         }
         delay(kPollDelayMs);
     }
 }
 
-int iStopUnit() {
-    if (iIssuePacket(kStopUnitPacket) < 0) {
+int iStopUnit(DriveLink& link) {
+    if (iIssuePacket(link, kStopUnitPacket) < 0) {
         return -1;
     }
-    CompletionWait(kStopSettleMs);
-    return iErrorCheck();
+    CompletionWait(link, kStopSettleMs);
+    return iErrorCheck(link);
 }
 
-int iTestUnitReady() {
-    if (iIssuePacket(kTestUnitReadyPacket) < 0) {
+int iTestUnitReady(DriveLink& link) {
+    if (iIssuePacket(link, kTestUnitReadyPacket) < 0) {
         return -1;
     }
-    CompletionWait(kReadySettleMs);
-    return iErrorCheck();
+    CompletionWait(link, kReadySettleMs);
+    return iErrorCheck(link);
 }
 
 // The drive's answer to the upgrade packet is not read: the entry command decides.
-int ATAPIIDEUpgInit() {
+int ATAPIIDEUpgInit(DriveLink& link) {
     BYTE pbPacket[kPacketLength] = {kUpgradeOpcode};
     const WORD wGuard = GuardWord();
     pbPacket[kGuardLowByte] = static_cast<BYTE>(wGuard & 0xFF);
     pbPacket[kGuardHighByte] = static_cast<BYTE>(wGuard >> 8);
-    if (iIssuePacket(pbPacket) < 0) {
+    if (iIssuePacket(link, pbPacket) < 0) {
         return -1;
     }
     return 1;
 }
 
-int iInquiry() {
+int iInquiry(DriveLink& link) {
     int n = 0;
-    if (!fgInquiryWait(REG_ALT_STATUS, kPollDelayMs, fgIdle, n)) {
-        _power = 1;
+    if (!fgInquiryWait(link, link._position.channel.Control(), kPollDelayMs, fgIdle, n)) {
+        link._power = 1;
         return -1;
     }
-    WritePacketCommand(kInquiryCountLow, kInquiryCountHigh);
+    WritePacketCommand(link, kInquiryCountLow, kInquiryCountHigh);
     n = 0;
-    if (!fgInquiryWait(REG_ALT_STATUS, kPollDelayMs, fgRequest, n)) {
-        _power = 1;
+    if (!fgInquiryWait(link, link._position.channel.Control(), kPollDelayMs, fgRequest, n)) {
+        link._power = 1;
         return -1;
     }
-    SendPacket(kInquiryPacket);
+    SendPacket(link, kInquiryPacket);
     // The data wait goes on counting from the request wait; running out is no failure.
-    fgInquiryWait(REG_STATUS, kInquiryDataDelayMs, fgRequest, n);
-    ReadInquiryData();
-    if (iErrorCheck() < 0) {
+    fgInquiryWait(link, link._position.channel.Reg(REG_STATUS), kInquiryDataDelayMs, fgRequest, n);
+    ReadInquiryData(link);
+    if (iErrorCheck(link) < 0) {
         return -2;
     }
-    CopyIdentity();
+    CopyIdentity(link);
     return 0;
 }
 

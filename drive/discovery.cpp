@@ -5,15 +5,15 @@
 
 #include "drive/atapi.hpp"
 #include "drive/discovery_hints.hpp"
+#include "drive/flash_leave.hpp"
 #include "drive/taskfile.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
-#include "driver/reset_ide.hpp"
-#include "driver/screen.hpp"
 #include "platform/after_screen.hpp"
 #include "platform/clock.hpp"
 #include "platform/ports.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 
@@ -22,19 +22,18 @@ const BYTE zelecg[17] = "7310K           ";
 
 namespace {
 
-struct DrivePosition {
-    WORD wPort;
-    BYTE bMSSel;
-    const char* pcName;
+// A position of the scan and the number the command line gives it.
+struct ScanPosition {
+    DrivePosition position;
     BYTE bMode;
 };
 
 // Secondary channel first; the primary master, most often the boot disk, comes last.
-constexpr DrivePosition kScanOrder[] = {
-    {kSecondaryBase, kSelectMaster, "SECONDARY MASTER", 3},
-    {kSecondaryBase, kSelectSlave, "SECONDARY SLAVE", 4},
-    {kPrimaryBase, kSelectSlave, "PRIMARY SLAVE", 2},
-    {kPrimaryBase, kSelectMaster, "PRIMARY MASTER", 1},
+constexpr ScanPosition kScanOrder[] = {
+    {kLegacyPositions[2], 3},
+    {kLegacyPositions[3], 4},
+    {kLegacyPositions[1], 2},
+    {kLegacyPositions[0], 1},
 };
 constexpr int kScanCount = sizeof kScanOrder / sizeof kScanOrder[0];
 
@@ -65,7 +64,7 @@ const char* Text(const BYTE* pbString) { return reinterpret_cast<const char*>(pb
 
 // Letter case aside, the whole product string must match, trailing blanks included.
 BYTE fgSameModel(const BYTE* pbModel, const BYTE* pbAccepted) {
-    for (int i = 0; i < static_cast<int>(sizeof preimodel); ++i) {
+    for (int i = 0; i < static_cast<int>(sizeof(DriveLink::preimodel)); ++i) {
         if (std::toupper(pbModel[i]) != std::toupper(pbAccepted[i])) {
             return 0;
         }
@@ -76,19 +75,19 @@ BYTE fgSameModel(const BYTE* pbModel, const BYTE* pbAccepted) {
     return 1;
 }
 
-BYTE fgModelAccepted() {
+BYTE fgModelAccepted(const DriveLink& link) {
     for (const BYTE* pbAccepted : _ppbAcceptedModels) {
-        if (fgSameModel(preimodel, pbAccepted)) {
+        if (fgSameModel(link.preimodel, pbAccepted)) {
             return 1;
         }
     }
     return 0;
 }
 
-const char* pcPositionName() {
-    for (const DrivePosition& position : kScanOrder) {
-        if (position.wPort == _wPort && position.bMSSel == _bMSSel) {
-            return position.pcName;
+const char* pcPositionName(const DriveLink& link) {
+    for (const ScanPosition& scan : kScanOrder) {
+        if (scan.position.fgSameAs(link._position)) {
+            return scan.position.pcName();
         }
     }
     return "the forced position";
@@ -96,17 +95,17 @@ const char* pcPositionName() {
 
 // A drive at the forced position that names a model not accepted ends the program here: it
 // has said it is another device, so the leave command of the way out does not go to it.
-void TryForcedPosition() {
-    AtapiSoftRst();
-    const int iResult = iInquiry();
-    if (iResult == 0 && fgModelAccepted()) {
+void TryForcedPosition(DriveLink& link) {
+    AtapiSoftRst(link);
+    const int iResult = iInquiry(link);
+    if (iResult == 0 && fgModelAccepted(link)) {
         return;
     }
     // A device that does not answer may be the drive in flash mode already, or a disk, or
     // nothing: until it shows which, no vendor command goes to it.
-    _fgIsDrive = 0;
+    link._fgIsDrive = 0;
     if (iResult == 0) {
-        SayOtherModel(pcPositionName(), preimodel);
+        SayOtherModel(pcPositionName(link), link.preimodel);
         SayAcceptedModels();
         ErrMsg(ERR_MODEL);
     }
@@ -114,9 +113,9 @@ void TryForcedPosition() {
 
 // After its reset a packet device carries the signature; a disk, an empty slot or a floating
 // bus does not. Told on standard error, after the screen, when nothing there is the drive.
-BYTE fgPacketSignature() {
-    const BYTE bLow = inportb(_wPort + REG_CYL_LOW);
-    const BYTE bHigh = inportb(_wPort + REG_CYL_HIGH);
+BYTE fgPacketSignature(const DriveLink& link) {
+    const BYTE bLow = inportb(link._position.channel.Reg(REG_CYL_LOW));
+    const BYTE bHigh = inportb(link._position.channel.Reg(REG_CYL_HIGH));
     if (bLow == kPacketSignatureLow && bHigh == kPacketSignatureHigh) {
         return 1;
     }
@@ -125,25 +124,26 @@ BYTE fgPacketSignature() {
         "does not read the flash-mode status 70 and carries no packet signature after its "
         "reset (%02X %02X at +4 and +5, not 14 EB), so no vendor command was sent to it. Check "
         "the position, or leave it out to let km7 search (see docs/hardware.md).",
-        pcPositionName(), _wPort, _wPort + 7, bLow, bHigh);
+        pcPositionName(link), link._position.channel.Reg(REG_DATA),
+        link._position.channel.Reg(REG_STATUS), bLow, bHigh);
     return 0;
 }
 
 // 1 the selected position reads the flash-mode status: only the drive does.
-BYTE fgShowsFlashMode() {
-    outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
-    return inportb(_wPort + REG_STATUS) == STS_FLASH_READY ? 1 : 0;
+BYTE fgShowsFlashMode(const DriveLink& link) {
+    outportb(link._position.channel.Reg(REG_DRIVE_HEAD), link._position._bMSSel);
+    return inportb(link._position.channel.Reg(REG_STATUS)) == STS_FLASH_READY ? 1 : 0;
 }
 
 // The drives of other models that a failed search met, said after the screen.
 struct OtherModels {
     const char* ppcPosition[kScanCount];
-    BYTE ppbProduct[kScanCount][sizeof preimodel];
+    BYTE ppbProduct[kScanCount][sizeof(DriveLink::preimodel)];
     int iCount = 0;
 
-    void Add(const char* pcPosition) {
+    void Add(const char* pcPosition, const BYTE* pbProduct) {
         ppcPosition[iCount] = pcPosition;
-        std::memcpy(ppbProduct[iCount], preimodel, sizeof preimodel);
+        std::memcpy(ppbProduct[iCount], pbProduct, sizeof ppbProduct[iCount]);
         ++iCount;
     }
     void Say() const {
@@ -159,29 +159,28 @@ struct OtherModels {
 // 0 an accepted drive was found and shown; -2 the primary master has a model not accepted.
 // A position that gives no INQUIRY answer and reads the flash-mode status holds the drive
 // left in flash mode: the search passes it by, and says so after the screen.
-int iScanPositions() {
+int iScanPositions(DriveLink& link) {
     OtherModels others;
     for (int i = 0; i < kScanCount; ++i) {
-        const DrivePosition& position = kScanOrder[i];
-        _wPort = position.wPort;
-        _bMSSel = position.bMSSel;
-        AtapiSoftRst();
-        const int iResult = iInquiry();
-        if (iResult == 0 && fgModelAccepted()) {
-            printxy1(kPositionColumn, kPositionRow, position.pcName);
-            _bMode = position.bMode;
+        const ScanPosition& scan = kScanOrder[i];
+        link._position = scan.position;
+        AtapiSoftRst(link);
+        const int iResult = iInquiry(link);
+        if (iResult == 0 && fgModelAccepted(link)) {
+            printxy1(kPositionColumn, kPositionRow, scan.position.pcName());
+            _bMode = scan.bMode;
             return 0;
         }
         if (iResult == 0) {
-            others.Add(position.pcName);
-        } else if (_bInquiryStatus == STS_FLASH_READY) {
-            SayFoundInFlashMode(position.pcName, position.bMode);
+            others.Add(scan.position.pcName(), link.preimodel);
+        } else if (link._bInquiryStatus == STS_FLASH_READY) {
+            SayFoundInFlashMode(scan.position.pcName(), scan.bMode);
         }
         // No position held an accepted drive: the scan ends at the primary master, most
         // often the boot disk. The leave command of the way out goes to it only when it is
         // the drive left in flash mode, which no INQUIRY answers.
         if (i == kScanCount - 1) {
-            _fgIsDrive = fgShowsFlashMode();
+            link._fgIsDrive = fgShowsFlashMode(link);
             others.Say();
             if (iResult != 0) {
                 ErrMsg(ERR_MODEL);
@@ -191,51 +190,51 @@ int iScanPositions() {
     return -2;
 }
 
-void ShowDriveIdentity() {
+void ShowDriveIdentity(DriveLink& link) {
     // The drive stayed busy somewhere: its revision, written next, covers this at once.
-    if (_power) {
+    if (link._power) {
         printxy1(kRevisionColumn, kRevisionRow, "1st");
-        _power = 0;
+        link._power = 0;
     }
-    printxy1(kVendorColumn, kVendorRow, Text(preivendor));
-    printxy1(kModelColumn, kModelRow, Text(preimodel));
-    printxy1(kRevisionColumn, kRevisionRow, Text(preirevision));
-    printxy1(kDateColumn, kDateRow, Text(preidate));
+    printxy1(kVendorColumn, kVendorRow, Text(link.preivendor));
+    printxy1(kModelColumn, kModelRow, Text(link.preimodel));
+    printxy1(kRevisionColumn, kRevisionRow, Text(link.preirevision));
+    printxy1(kDateColumn, kDateRow, Text(link.preidate));
 }
 
 // 1 the drive is not in flash mode (any more); 0 it stays there after the leave command.
-BYTE fgLeftFlashMode() {
-    if (!fgShowsFlashMode()) {
+BYTE fgLeftFlashMode(DriveLink& link) {
+    if (!fgShowsFlashMode(link)) {
         return 1;
     }
-    _fgIsDrive = 1;  // only the drive reads the flash-mode status
-    fgResetIDE();
-    return inportb(_wPort + REG_STATUS) != STS_FLASH_READY;
+    link._fgIsDrive = 1;  // only the drive reads the flash-mode status
+    fgResetIDE(link);
+    return inportb(link._position.channel.Reg(REG_STATUS)) != STS_FLASH_READY;
 }
 
 // After the reset, a device that has not shown it is the drive must carry the packet
 // signature; then stop the disc (a drive that ends the stop with ERR is asked twice more), the
 // upgrade packet, the pause the drive needs to prepare, and the entry command.
-BYTE fgEnterFlashMode() {
-    AtapiSoftRst();
-    if (!_fgIsDrive) {
-        if (!fgPacketSignature()) {
+BYTE fgEnterFlashMode(DriveLink& link) {
+    AtapiSoftRst(link);
+    if (!link._fgIsDrive) {
+        if (!fgPacketSignature(link)) {
             return 0;
         }
-        _fgIsDrive = 1;
+        link._fgIsDrive = 1;
     }
-    iTestUnitReady();
+    iTestUnitReady(link);
     BYTE bRtyCnt = 0;
-    int iResult = iStopUnit();
+    int iResult = iStopUnit(link);
     while (iResult == -2 && bRtyCnt < kStopRetries) {
-        iResult = iStopUnit();
+        iResult = iStopUnit(link);
         delay(kStopRetryDelayMs);
         ++bRtyCnt;
     }
-    ATAPIIDEUpgInit();
+    ATAPIIDEUpgInit(link);
     delay(kUpgradeSettleMs);
-    if (!fgFlashEntryCmd()) {
-        SayUpgradeRefused(pcPositionName());
+    if (!fgFlashEntryCmd(link)) {
+        SayUpgradeRefused(pcPositionName(link));
         return 0;
     }
     return 1;
@@ -243,24 +242,24 @@ BYTE fgEnterFlashMode() {
 
 }  // namespace
 
-BYTE fgFlashEntryCmd() {
-    outportb(_wPort + REG_SECTOR_NUMBER, kFlashEntryKey);
-    outportb(_wPort + REG_COMMAND, CMD_FLASH_ENTRY);
-    return fgWaitFlash(STS_FLASH_READY);
+BYTE fgFlashEntryCmd(const DriveLink& link) {
+    outportb(link._position.channel.Reg(REG_SECTOR_NUMBER), kFlashEntryKey);
+    outportb(link._position.channel.Reg(REG_COMMAND), CMD_FLASH_ENTRY);
+    return fgWaitFlash(link._position, STS_FLASH_READY);
 }
 
-int iInitIDE() {
+int iInitIDE(DriveLink& link) {
     if (_force) {
-        TryForcedPosition();
-    } else if (iScanPositions() < 0) {
+        TryForcedPosition(link);
+    } else if (iScanPositions(link) < 0) {
         return -2;
     }
-    ProgressLine(_force ? "drive at %s, as given" : "drive found at %s", pcPositionName());
-    ShowDriveIdentity();
-    if (!fgLeftFlashMode()) {
+    ProgressLine(_force ? "drive at %s, as given" : "drive found at %s", pcPositionName(link));
+    ShowDriveIdentity(link);
+    if (!fgLeftFlashMode(link)) {
         return -1;
     }
-    return fgEnterFlashMode() ? 1 : -2;
+    return fgEnterFlashMode(link) ? 1 : -2;
 }
 
 }  // namespace km7

@@ -1,6 +1,7 @@
 // Drive discovery, the model check and the entry into flash mode; the flash-mode status wait.
 #pragma once
 
+#include "drive/drive_link.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
@@ -17,15 +18,15 @@ extern const BYTE* const _ppbAcceptedModels[kAcceptedModels];
 // scanned position answered with a model not accepted, a forced position holds no drive (no
 // INQUIRY answer, no flash-mode status, no packet signature after its reset), or flash mode
 // never came.
-int iInitIDE();
+int iInitIDE(DriveLink& link);
 // The flash-mode entry command (0x2A to sector number, 0x80 to command) and the wait for the
 // ready status; after a valid upgrade packet, or again to a drive already in flash mode.
-BYTE fgFlashEntryCmd();
+BYTE fgFlashEntryCmd(const DriveLink& link);
 
 // A drive that never becomes ready must not hang the update for ever.
 inline constexpr unsigned kFlashWaitLimitMs = 3000;
 
 // 1 once the status register equals bStatus; 0 when it has not within kFlashWaitLimitMs.
-BYTE fgWaitFlash(BYTE bStatus);
+BYTE fgWaitFlash(const DrivePosition& position, BYTE bStatus);
 
 }  // namespace km7

@@ -4,10 +4,10 @@
 
 #include "drive/discovery.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/command_line.hpp"
-#include "driver/inquiry_layout.hpp"
-#include "driver/rerun_command.hpp"
 #include "platform/after_screen.hpp"
+#include "ui/command_line.hpp"
+#include "ui/inquiry_layout.hpp"
+#include "ui/rerun_command.hpp"
 
 namespace km7 {
 namespace {

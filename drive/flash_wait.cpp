@@ -2,19 +2,18 @@
 
 #include "drive/discovery.hpp"
 #include "drive/taskfile.hpp"
-#include "driver/globals.hpp"
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/ports.hpp"
 
 namespace km7 {
 
-BYTE fgWaitFlash(BYTE bStatus) {
+BYTE fgWaitFlash(const DrivePosition& position, BYTE bStatus) {
     // Bounded by time, not by polls: a drive that never comes ready must not hang the update.
     const std::uint64_t dStart = NowMicros();
     const std::uint64_t dLimit = std::uint64_t{kFlashWaitLimitMs} * 1000;
     for (;;) {
-        if (inportb(_wPort + REG_STATUS) == bStatus) {
+        if (inportb(position.channel.Reg(REG_STATUS)) == bStatus) {
             return 1;
         }
         if (NowMicros() - dStart >= dLimit) {
@@ -24,7 +23,7 @@ BYTE fgWaitFlash(BYTE bStatus) {
         if (kbhit()) {
             getch();
         }
-        outportb(_wPort + REG_DRIVE_HEAD, _bMSSel);
+        outportb(position.channel.Reg(REG_DRIVE_HEAD), position._bMSSel);
     }
 }
 

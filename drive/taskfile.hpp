@@ -1,25 +1,21 @@
-// Task-file registers, as offsets from the base port _wPort, and the status bits tested.
+// Task-file registers, as offsets from the base of the channel's command block (the alternate
+// status is the channel's control port), and the status bits tested.
 #pragma once
 
+#include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
-
-inline constexpr WORD kPrimaryBase = 0x1F0;
-inline constexpr WORD kSecondaryBase = 0x170;
-inline constexpr BYTE kSelectMaster = 0xA0;
-inline constexpr BYTE kSelectSlave = 0xB0;
 
 inline constexpr WORD REG_DATA = 0;          // 16-bit packet words out, data in
 inline constexpr WORD REG_FEATURES = 1;      // write; read: error
 inline constexpr WORD REG_SECTOR_COUNT = 2;  // ATAPI: interrupt reason
 inline constexpr WORD REG_SECTOR_NUMBER = 3;
-inline constexpr WORD REG_CYL_LOW = 4;       // ATAPI: byte count low
-inline constexpr WORD REG_CYL_HIGH = 5;      // ATAPI: byte count high
+inline constexpr WORD REG_CYL_LOW = 4;   // ATAPI: byte count low
+inline constexpr WORD REG_CYL_HIGH = 5;  // ATAPI: byte count high
 inline constexpr WORD REG_DRIVE_HEAD = 6;
-inline constexpr WORD REG_STATUS = 7;        // read: status; write: command
+inline constexpr WORD REG_STATUS = 7;  // read: status; write: command
 inline constexpr WORD REG_COMMAND = 7;
-inline constexpr WORD REG_ALT_STATUS = 0x206;  // read: alternate status; never written
 
 inline constexpr BYTE STS_BSY = 0x80;
 inline constexpr BYTE STS_DRQ = 0x08;

@@ -2,56 +2,58 @@
 
 #include "drive/discovery.hpp"
 #include "drive/taskfile.hpp"
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "platform/ports.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
 namespace {
 
-void ControlCode(BYTE bCode, BYTE bA16) { outportb(_wPort + REG_SECTOR_COUNT, bCode | bA16); }
+void ControlCode(const IdeChannel& channel, BYTE bCode, BYTE bA16) {
+    outportb(channel.Reg(REG_SECTOR_COUNT), bCode | bA16);
+}
 
 }  // namespace
 
 BYTE bA16Of(DWORD dAddr) { return ((dAddr >> 16) & 1) != 0 ? 0x80 : 0x00; }
 
-void SetHighAddress(DWORD dAddr) {
-    outportb(_wPort + REG_FEATURES, static_cast<BYTE>((dAddr >> 17) & 7));
+void SetHighAddress(const IdeChannel& channel, DWORD dAddr) {
+    outportb(channel.Reg(REG_FEATURES), static_cast<BYTE>((dAddr >> 17) & 7));
 }
 
-void AddressStep(DWORD dAddr) {
-    ControlCode(FC_ADDRESS, bA16Of(dAddr));
-    outportb(_wPort + REG_CYL_HIGH, static_cast<BYTE>((dAddr >> 8) & 0xFF));
-    outportb(_wPort + REG_CYL_LOW, static_cast<BYTE>(dAddr & 0xFF));
+void AddressStep(const IdeChannel& channel, DWORD dAddr) {
+    ControlCode(channel, FC_ADDRESS, bA16Of(dAddr));
+    outportb(channel.Reg(REG_CYL_HIGH), static_cast<BYTE>((dAddr >> 8) & 0xFF));
+    outportb(channel.Reg(REG_CYL_LOW), static_cast<BYTE>(dAddr & 0xFF));
 }
 
-BYTE bReadStep(BYTE bA16) {
-    ControlCode(FC_READ_1, bA16);
-    ControlCode(FC_READ_2, bA16);
-    return inportb(_wPort + REG_SECTOR_NUMBER);
+BYTE bReadStep(const IdeChannel& channel, BYTE bA16) {
+    ControlCode(channel, FC_READ_1, bA16);
+    ControlCode(channel, FC_READ_2, bA16);
+    return inportb(channel.Reg(REG_SECTOR_NUMBER));
 }
 
-void WriteStep(BYTE bData, BYTE bA16) {
-    outportb(_wPort + REG_SECTOR_NUMBER, bData);
-    ControlCode(FC_WRITE_1, bA16);
-    ControlCode(FC_WRITE_2, bA16);
-    ControlCode(FC_WRITE_3, bA16);
+void WriteStep(const IdeChannel& channel, BYTE bData, BYTE bA16) {
+    outportb(channel.Reg(REG_SECTOR_NUMBER), bData);
+    ControlCode(channel, FC_WRITE_1, bA16);
+    ControlCode(channel, FC_WRITE_2, bA16);
+    ControlCode(channel, FC_WRITE_3, bA16);
 }
 
-BYTE bPollStep(BYTE bA16) {
-    ControlCode(FC_POLL_1, bA16);
-    ControlCode(FC_POLL_2, bA16);
-    return inportb(_wPort + REG_SECTOR_NUMBER);
+BYTE bPollStep(const IdeChannel& channel, BYTE bA16) {
+    ControlCode(channel, FC_POLL_1, bA16);
+    ControlCode(channel, FC_POLL_2, bA16);
+    return inportb(channel.Reg(REG_SECTOR_NUMBER));
 }
 
-BYTE bProgramStep(BYTE bData, BYTE bA16) {
+BYTE bProgramStep(const IdeChannel& channel, BYTE bData, BYTE bA16) {
     // A write step whose closing code is a poll: the chip starts programming and the drive
     // hands back the first status byte at once.
-    outportb(_wPort + REG_SECTOR_NUMBER, bData);
-    ControlCode(FC_WRITE_1, bA16);
-    ControlCode(FC_WRITE_2, bA16);
-    return bPollStep(bA16);
+    outportb(channel.Reg(REG_SECTOR_NUMBER), bData);
+    ControlCode(channel, FC_WRITE_1, bA16);
+    ControlCode(channel, FC_WRITE_2, bA16);
+    return bPollStep(channel, bA16);
 }
 
 BYTE fgRangeInBank(WORD wLen) {
@@ -61,22 +63,24 @@ BYTE fgRangeInBank(WORD wLen) {
                : 0;
 }
 
-BYTE fgFlashBRead(DWORD dAddr, BYTE* pbRWData) {
-    AddressStep(dAddr);
-    if (!fgWaitFlash(STS_FLASH_READY)) {
+BYTE fgFlashBRead(const DrivePosition& position, DWORD dAddr, BYTE* pbRWData) {
+    const IdeChannel& channel = position.channel;
+    AddressStep(channel, dAddr);
+    if (!fgWaitFlash(position, STS_FLASH_READY)) {
         return 0;
     }
-    *pbRWData = bReadStep(bA16Of(dAddr));
+    *pbRWData = bReadStep(channel, bA16Of(dAddr));
     return 1;
 }
 
-BYTE fgFlashBWrite(DWORD dAddr, BYTE bRWData) {
-    AddressStep(dAddr);
-    if (!fgWaitFlash(STS_FLASH_READY)) {
+BYTE fgFlashBWrite(const DrivePosition& position, DWORD dAddr, BYTE bRWData) {
+    const IdeChannel& channel = position.channel;
+    AddressStep(channel, dAddr);
+    if (!fgWaitFlash(position, STS_FLASH_READY)) {
         return 0;
     }
     // No wait after the write: the wait of the next access paces the drive.
-    WriteStep(bRWData, bA16Of(dAddr));
+    WriteStep(channel, bRWData, bA16Of(dAddr));
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "flash/flash_bus.hpp"
+#include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
@@ -22,21 +23,21 @@ inline constexpr BYTE FC_POLL_2 = 0x08;
 // A16 of dAddr as control-code bit 7 (0x00 or 0x80).
 BYTE bA16Of(DWORD dAddr);
 // Features register = A19-A17 of dAddr.
-void SetHighAddress(DWORD dAddr);
-void AddressStep(DWORD dAddr);
-BYTE bReadStep(BYTE bA16);
-void WriteStep(BYTE bData, BYTE bA16);
-BYTE bPollStep(BYTE bA16);
+void SetHighAddress(const IdeChannel& channel, DWORD dAddr);
+void AddressStep(const IdeChannel& channel, DWORD dAddr);
+BYTE bReadStep(const IdeChannel& channel, BYTE bA16);
+void WriteStep(const IdeChannel& channel, BYTE bData, BYTE bA16);
+BYTE bPollStep(const IdeChannel& channel, BYTE bA16);
 // A write step whose last code is a poll step: the first byte polled while programming.
-BYTE bProgramStep(BYTE bData, BYTE bA16);
+BYTE bProgramStep(const IdeChannel& channel, BYTE bData, BYTE bA16);
 
 // 1 when wLen bytes from _wWIdx on lie inside the allocated bank _bWBank (wLen at least 1).
 BYTE fgRangeInBank(WORD wLen);
 
 // The flash byte at dAddr into *pbRWData; bRWData to the flash at dAddr. 0 when the drive did
 // not get ready for the data step.
-BYTE fgFlashBRead(DWORD dAddr, BYTE* pbRWData);
-BYTE fgFlashBWrite(DWORD dAddr, BYTE bRWData);
+BYTE fgFlashBRead(const DrivePosition& position, DWORD dAddr, BYTE* pbRWData);
+BYTE fgFlashBWrite(const DrivePosition& position, DWORD dAddr, BYTE bRWData);
 // 1 when the wLen bytes from dAddr on read as the image bank _bWBank from _wWIdx on; 0 at the
 // first difference, or when a read failed. _wWIdx stays.
 BYTE fgVerifyFlash(FlashBus& bus, DWORD dAddr, WORD wLen);

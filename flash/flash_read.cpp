@@ -4,10 +4,10 @@
 
 namespace km7 {
 
-BYTE fgFlashRead(DWORD dAddr, BYTE* pbData, WORD wLen) {
-    SetHighAddress(dAddr);
+BYTE fgFlashRead(const DrivePosition& position, DWORD dAddr, BYTE* pbData, WORD wLen) {
+    SetHighAddress(position.channel, dAddr);
     for (WORD wCnt = 0; wCnt < wLen; ++wCnt) {
-        if (!fgFlashBRead(dAddr + wCnt, &pbData[wCnt])) {
+        if (!fgFlashBRead(position, dAddr + wCnt, &pbData[wCnt])) {
             return 0;
         }
     }

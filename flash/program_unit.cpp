@@ -1,6 +1,5 @@
 #include "flash/program_unit.hpp"
 
-#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_record.hpp"
 #include "flash/chip_state.hpp"
@@ -9,6 +8,7 @@
 #include "image/banks.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

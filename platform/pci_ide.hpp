@@ -10,27 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
-
-// An IDE channel's two port addresses: the command block (eight task-file registers from
-// its base) and the control register (alternate status when read, device control when
-// written).
-struct ChannelPorts {
-    WORD wCmd;
-    WORD wCtl;
-    friend bool operator==(const ChannelPorts&, const ChannelPorts&) = default;
-};
-
-// The ISA channels, at the ports every PC and ISA card wires them to: primary, secondary,
-// tertiary and quaternary.
-inline constexpr ChannelPorts kIsaChannels[] = {
-    {0x1F0, 0x3F6},
-    {0x170, 0x376},
-    {0x1E8, 0x3EE},
-    {0x168, 0x36E},
-};
 
 struct PciIdeChannel {
     bool fgNative;       // native mode: the ports of BAR0/BAR1 (or BAR2/BAR3)

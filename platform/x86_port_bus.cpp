@@ -37,8 +37,6 @@ constexpr PortInstructions kNativeInstructions{ioperm,       NativeInByte,  Nati
                                                NativeInWord, NativeOutWord, NativeReadPortTable};
 #endif
 
-constexpr WORD kControlOffset = 0x206;
-
 std::string Cause(int error) {
     switch (error) {
         case EPERM:
@@ -59,11 +57,13 @@ std::string Cause(int error) {
 
 }  // namespace
 
-std::vector<PortRange> IdePortRangesFor(bool forced, WORD base) {
-    if (!forced) {
-        return {std::begin(kIdePortRanges), std::end(kIdePortRanges)};
+std::vector<PortRange> IdePortRangesFor(std::span<const IdeChannel> channels) {
+    std::vector<PortRange> ranges;
+    for (const IdeChannel& channel : channels) {
+        ranges.push_back({channel.ports.wCmd, 8});
+        ranges.push_back({channel.ports.wCtl, 1});
     }
-    return {{base, 8}, {static_cast<WORD>(base + kControlOffset), 1}};
+    return ranges;
 }
 
 const PortInstructions* NativePortInstructions() {

@@ -11,21 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/ide_channel.hpp"
 #include "platform/ioports.hpp"
 #include "platform/ports.hpp"
 
 namespace km7 {
 
-// Both task files and both alternate status registers: every port the drive link touches.
-inline constexpr PortRange kIdePortRanges[] = {
-    {0x1F0, 8},
-    {0x3F6, 1},
-    {0x170, 8},
-    {0x376, 1},
-};
-
-// The ports a run needs: the forced channel at `base` alone, or both for a scan.
-std::vector<PortRange> IdePortRangesFor(bool forced, WORD base);
+// The ports a run needs: the task file and the control port of each of its channels, the
+// forced position's alone or both legacy channels for a scan.
+std::vector<PortRange> IdePortRangesFor(std::span<const IdeChannel> channels);
 
 // The status when the ports cannot be had: the error exit's for "check the IDE port", which
 // the message table checks.

@@ -1,15 +1,16 @@
 #include <cstdio>
 
 #include "commands/read_cmd.hpp"
+#include "commands/run_state.hpp"
 #include "commands/verify_cmd.hpp"
 #include "commands/write_cmd.hpp"
-#include "driver/command_line.hpp"
-#include "driver/globals.hpp"
-#include "driver/reset_ide.hpp"
-#include "driver/screen.hpp"
+#include "drive/flash_leave.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "program/program.hpp"
+#include "ui/command_line.hpp"
+#include "ui/globals.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 
@@ -40,16 +41,17 @@ void RunRequest(const CommandRequest& request) {
     }
     InitVar();
     printxy1(26, 8, _pcFName);
+    RunState run(request);
 
     if (request.eKind == REQ_READ) {
-        ReadCmd();
+        ReadCmd(run);
     } else if (request.eKind == REQ_VERIFY) {
-        VerifyCmd();
+        VerifyCmd(run);
     } else {
-        WriteCmd();
+        WriteCmd(run);
     }
 
-    fgResetIDE();
+    fgResetIDE(run.link);
     ShowBootMsg();
     gotoxy(1, 24);
     setcursortype(CursorShape::kNormal);

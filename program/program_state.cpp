@@ -1,19 +1,17 @@
 #include "commands/journal.hpp"
-#include "drive/atapi.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_record.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "program/program.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
 void ResetProgramState() {
     ResetConsole();
-    ResetDriverState();
-    ResetDriveState();
+    ResetUiState();
     ResetImageState();
     HeapClearFailure();
     ClearChipRecord();

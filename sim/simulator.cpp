@@ -1,9 +1,9 @@
 #include "sim/simulator.hpp"
 
-#include <array>
 #include <stdexcept>
 
 #include "platform/heap.hpp"
+#include "platform/ide_channel.hpp"
 #include "sim/flash_mode_decoder.hpp"
 #include "sim/simulator_state.hpp"
 
@@ -11,22 +11,20 @@ namespace km7::sim {
 namespace {
 
 // Where a port leads: its channel (0 primary, 1 secondary) and register, kAltStatus for the
-// port 0x206 above the channel's base; no channel and a register below kData for a port on
-// neither IDE channel, so that one test of the register tells a cycle whether it has one.
+// channel's control port; no channel and a register below kData for a port on neither IDE
+// channel, so that one test of the register tells a cycle whether it has one.
 struct PortTarget {
     int channel = -1;
     int reg = kData - 1;
 };
 
 constexpr PortTarget Route(WORD port) {
-    constexpr std::array<unsigned, 2> kBases{0x1F0, 0x170};
     for (int channel = 0; channel < 2; ++channel) {
-        // Below the base the offset wraps round to a large number.
-        const unsigned offset = port - kBases[static_cast<std::size_t>(channel)];
-        if (offset <= kCommand) {
-            return {channel, static_cast<int>(offset)};
+        const ChannelPorts& ports = kIsaChannels[channel];
+        if ((port & ~WORD{7}) == ports.wCmd) {
+            return {channel, port & 7};
         }
-        if (offset == 0x206) {
+        if (port == ports.wCtl) {
             return {channel, kAltStatus};
         }
     }

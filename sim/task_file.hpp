@@ -8,7 +8,8 @@
 
 namespace km7::sim {
 
-// Register numbers as offsets from the channel's base port; kAltStatus stands for base + 0x206.
+// Register numbers as offsets from the channel's base port; kAltStatus stands for its control
+// port.
 enum TaskRegister : int {
     kData = 0,
     kFeatures = 1,     // read: error

@@ -5,13 +5,13 @@
 
 #include "drive/atapi.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "program/program.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -75,7 +75,7 @@ void UpdateTest::SetUp() { ResetProgramState(); }
 
 void UpdateTest::TearDown() {
     SetConsoleObserver(nullptr);
-    ResetDriverState();
+    ResetUiState();
     HeapClearFailure();
 }
 

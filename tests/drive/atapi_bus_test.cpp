@@ -7,27 +7,28 @@
 
 #include "drive/atapi.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/globals.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
+#include "tests/support/legacy_position.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
 
 std::string Str(const BYTE* text) { return reinterpret_cast<const char*>(text); }
 
-void ExpectIdentity(const char* vendor, const char* model, const char* revision, const char* date) {
-    EXPECT_EQ(Str(preivendor), vendor);
-    EXPECT_EQ(Str(preimodel), model);
-    EXPECT_EQ(Str(preirevision), revision);
-    EXPECT_EQ(Str(preidate), date);
+void ExpectIdentity(const DriveLink& link, const char* vendor, const char* model,
+                    const char* revision, const char* date) {
+    EXPECT_EQ(Str(link.preivendor), vendor);
+    EXPECT_EQ(Str(link.preimodel), model);
+    EXPECT_EQ(Str(link.preirevision), revision);
+    EXPECT_EQ(Str(link.preidate), date);
 }
 
 class AtapiBusTest : public DriveBusTest {
 protected:
     void SetUp() override {
         DriveBusTest::SetUp();
-        _wPort = 0x1F0;
-        _bMSSel = 0xA0;
+        link._position = LegacyPosition(0x1F0, 0xA0);
     }
 
     // A drive idle at once that asks for the INQUIRY packet at once and offers `data` at
@@ -65,15 +66,14 @@ class ResetFloatingBusTest : public AtapiBusTest,
                              public ::testing::WithParamInterface<ResetChannel> {};
 
 TEST_P(ResetFloatingBusTest, PollsHundredAndOneTimesAndMarksThePower) {
-    _wPort = GetParam().base;
-    _bMSSel = GetParam().select;
-    AtapiSoftRst();
+    link._position = LegacyPosition(GetParam().base, GetParam().select);
+    AtapiSoftRst(link);
 
     Lines expected = {W8(GetParam().base + 6, GetParam().select), W8(GetParam().base + 7, 0x08)};
     expected += Times(100, {R8(GetParam().alt, 0xFF), D(5)});
     expected += {R8(GetParam().alt, 0xFF)};
     EXPECT_EQ(Trace(), expected);
-    EXPECT_EQ(_power, 1);
+    EXPECT_EQ(link._power, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothChannels, ResetFloatingBusTest,
@@ -87,13 +87,13 @@ TEST_P(ResetComesReadyTest, StopsAtTheFirstPollWithoutBusy) {
     const int busyPolls = GetParam();
     bus_.ScriptRepeated(kAltStatus, 0x80, busyPolls);
     bus_.Script(kAltStatus, {0x50});
-    AtapiSoftRst();
+    AtapiSoftRst(link);
 
     Lines expected = {W8(kDriveHead, 0xA0), W8(kStatus, 0x08)};
     expected += Times(busyPolls, {R8(kAltStatus, 0x80), D(5)});
     expected += {R8(kAltStatus, 0x50)};
     EXPECT_EQ(Trace(), expected);
-    EXPECT_EQ(_power, 0);
+    EXPECT_EQ(link._power, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BusyPolls, ResetComesReadyTest, ::testing::Values(0, 2, 100));
@@ -101,52 +101,52 @@ INSTANTIATE_TEST_SUITE_P(BusyPolls, ResetComesReadyTest, ::testing::Values(0, 2,
 // --- INQUIRY -----------------------------------------------------------------------------
 
 TEST_F(AtapiBusTest, InquiryAtFloatingBusGivesUpAfterHundredPolls) {
-    EXPECT_EQ(iInquiry(), -1);
+    EXPECT_EQ(iInquiry(link), -1);
 
     Lines expected = Times(99, {R8(kAltStatus, 0xFF), D(5)});
     expected += {R8(kAltStatus, 0xFF)};
     EXPECT_EQ(Trace(), expected);
-    EXPECT_EQ(_power, 1);
-    ExpectIdentity("KARVOLIN   ", "RW/DVD TRX-7310K", "1st ", "          ");
+    EXPECT_EQ(link._power, 1);
+    ExpectIdentity(link, "KARVOLIN   ", "RW/DVD TRX-7310K", "1st ", "          ");
 }
 
 TEST_F(AtapiBusTest, IdleDriveStillCostsOneDelayAndItsIdentityIsCopied) {
     ScriptPromptInquiry(drive_, 0x50);
-    EXPECT_EQ(iInquiry(), 0);
+    EXPECT_EQ(iInquiry(link), 0);
 
     EXPECT_EQ(Trace(), PromptInquiryTrace(drive_, 0x50));
-    EXPECT_EQ(0, std::memcmp(_inquiry, drive_.data(), kInquiryLength));
+    EXPECT_EQ(0, std::memcmp(link._inquiry, drive_.data(), kInquiryLength));
     // Only the field bytes are copied: the vendor keeps its three blanks and terminator.
-    ExpectIdentity("ACMEDISK   ", "CDRW MODEL 5000X", "2.05", "2004/07/01");
-    EXPECT_EQ(_power, 0);
+    ExpectIdentity(link, "ACMEDISK   ", "CDRW MODEL 5000X", "2.05", "2004/07/01");
+    EXPECT_EQ(link._power, 0);
 }
 
 TEST_F(AtapiBusTest, InquiryEndingWithErrLeavesTheIdentityOfTheLastAnswer) {
     ScriptPromptInquiry(drive_, 0x50);
-    ASSERT_EQ(iInquiry(), 0);
+    ASSERT_EQ(iInquiry(link), 0);
     bus_.Clear();
 
     const std::vector<BYTE> other = InquiryData("OTHERCO", "DVD-ROM XY-16", "9.99", "1999/12/31");
     ScriptPromptInquiry(other, 0x51);
-    EXPECT_EQ(iInquiry(), -2);
+    EXPECT_EQ(iInquiry(link), -2);
 
     EXPECT_EQ(Trace(), PromptInquiryTrace(other, 0x51));
-    EXPECT_EQ(0, std::memcmp(_inquiry, other.data(), kInquiryLength));
-    ExpectIdentity("ACMEDISK   ", "CDRW MODEL 5000X", "2.05", "2004/07/01");
-    EXPECT_EQ(_power, 0);
+    EXPECT_EQ(0, std::memcmp(link._inquiry, other.data(), kInquiryLength));
+    ExpectIdentity(link, "ACMEDISK   ", "CDRW MODEL 5000X", "2.05", "2004/07/01");
+    EXPECT_EQ(link._power, 0);
 }
 
 TEST_F(AtapiBusTest, InquiryRequestWaitRestartsItsCountAndPollsTheAlternateStatus) {
     bus_.Script(kAltStatus, {0x50});
     bus_.SetDefault(0x80);
-    EXPECT_EQ(iInquiry(), -1);
+    EXPECT_EQ(iInquiry(link), -1);
 
     Lines expected = {R8(kAltStatus, 0x50), D(5)};
     expected += kPacketInquiry;
     expected += Times(99, {R8(kAltStatus, 0x80), D(5)});
     expected += {R8(kAltStatus, 0x80)};
     EXPECT_EQ(Trace(), expected);
-    EXPECT_EQ(_power, 1);
+    EXPECT_EQ(link._power, 1);
 }
 
 struct SharedCount {
@@ -165,7 +165,7 @@ TEST_P(InquiryDataWaitTest, SharesTheRequestWaitsCountAndReadsTheDataAllTheSame)
     bus_.ScriptRepeated(kStatus, 0x80, count.dataPolls);
     bus_.Script(kStatus, {0x50});
     ScriptAll(bus_, kData, DataWords(drive_));
-    EXPECT_EQ(iInquiry(), 0);
+    EXPECT_EQ(iInquiry(link), 0);
 
     Lines expected = {R8(kAltStatus, 0x50), D(5)};
     expected += kPacketInquiry;
@@ -177,7 +177,7 @@ TEST_P(InquiryDataWaitTest, SharesTheRequestWaitsCountAndReadsTheDataAllTheSame)
     expected += DataReads(drive_);
     expected += {R8(kStatus, 0x50)};
     EXPECT_EQ(Trace(), expected);
-    EXPECT_EQ(Str(preimodel), "CDRW MODEL 5000X");
+    EXPECT_EQ(Str(link.preimodel), "CDRW MODEL 5000X");
 }
 
 // A request on the first poll leaves 99 data polls with 98 delays; a request on the 99th
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, InquiryDataWaitTest,
 
 struct PacketCommand {
     const char* name;
-    int (*run)();
+    int (*run)(DriveLink&);
     WORD firstWord;
     WORD settleMs;  // the completion wait's delay
 };
@@ -204,7 +204,7 @@ TEST_P(CompletionTest, WaitsForBusyToClearThenChecksTheError) {
     const PacketCommand command = GetParam();
     bus_.Script(kAltStatus, {0x50, 0x80, 0x80, 0x50});
     bus_.Script(kStatus, {0x58, 0x50});
-    EXPECT_EQ(command.run(), 0);
+    EXPECT_EQ(command.run(link), 0);
 
     Lines expected = {R8(kAltStatus, 0x50)};
     expected += kPacket12;
@@ -218,7 +218,7 @@ TEST_P(CompletionTest, WaitsForBusyToClearThenChecksTheError) {
 TEST_P(CompletionTest, ErrAtTheEndGivesMinusTwo) {
     bus_.Script(kAltStatus, {0x50, 0x50});
     bus_.Script(kStatus, {0x58, 0x51});
-    EXPECT_EQ(GetParam().run(), -2);
+    EXPECT_EQ(GetParam().run(link), -2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CompletionTest, ::testing::Values(kStop, kTestReady),
@@ -236,7 +236,7 @@ TEST_P(StopStillBusyTest, ReadsTheStatusOnceAfterTwentySeconds) {
     bus_.Script(kAltStatus, {0x50});
     bus_.ScriptRepeated(kAltStatus, 0x80, 101);
     bus_.Script(kStatus, {0x58, GetParam().status});
-    EXPECT_EQ(iStopUnit(), GetParam().result);
+    EXPECT_EQ(iStopUnit(link), GetParam().result);
 
     Lines expected = {R8(kAltStatus, 0x50)};
     expected += kPacket12;
@@ -256,18 +256,18 @@ class PacketTimeoutTest : public AtapiBusTest,
                           public ::testing::WithParamInterface<PacketCommand> {};
 
 TEST_P(PacketTimeoutTest, BusyDriveSendsNothing) {
-    EXPECT_EQ(GetParam().run(), -1);
+    EXPECT_EQ(GetParam().run(link), -1);
 
     Lines expected = Times(100, {R8(kAltStatus, 0xFF), D(5)});
     expected += {R8(kAltStatus, 0xFF)};
     EXPECT_EQ(Trace(), expected);
-    EXPECT_EQ(_power, 0);
+    EXPECT_EQ(link._power, 0);
 }
 
 TEST_P(PacketTimeoutTest, NoRequestForThePacketSendsNoPacket) {
     bus_.Script(kAltStatus, {0x50});
     bus_.SetDefault(0x80);
-    EXPECT_EQ(GetParam().run(), -1);
+    EXPECT_EQ(GetParam().run(link), -1);
 
     Lines expected = {R8(kAltStatus, 0x50)};
     expected += kPacket12;
@@ -284,7 +284,7 @@ TEST_F(AtapiBusTest, UpgradePacketCarriesTheGuardWordAndChecksNothingAfterwards)
     SetGuardWord(0x1234);
     bus_.Script(kAltStatus, {0x50});
     bus_.Script(kStatus, {0x58});
-    EXPECT_EQ(ATAPIIDEUpgInit(), 1);
+    EXPECT_EQ(ATAPIIDEUpgInit(link), 1);
 
     // Byte 10 is the guard word's low byte, byte 11 its high byte: word 5 reads 0x1234.
     Lines expected = {R8(kAltStatus, 0x50)};

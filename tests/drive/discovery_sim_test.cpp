@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "commands/run_state.hpp"
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
 #include "platform/ports.hpp"
 #include "sim/simulator.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "tests/support/legacy_position.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -60,15 +62,13 @@ class DiscoverySimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetConsole();
-        ResetDriverState();
-        ResetDriveState();
+        ResetUiState();
         HeapClearFailure();
         SetGuardWord(sim::kDefaultGuardWord);
     }
     void TearDown() override {
         ClearExitActions();
-        ResetDriverState();
-        ResetDriveState();
+        ResetUiState();
     }
 
     // Runs discovery on a simulator built from `config`, at `forced` or by the scan.
@@ -76,14 +76,13 @@ protected:
         if (forced) {
             _force = 1;
             _bMode = forced->mode;
-            _wPort = forced->port;
-            _bMSSel = forced->select;
+            link._position = LegacyPosition(forced->port, forced->select);
         }
         sim_.emplace(std::move(config));
         sim::InstallSimulator installed(*sim_);
-        exitStatus_ = RunToExit([this] { result_ = iInitIDE(); });
+        exitStatus_ = RunToExit([this] { result_ = iInitIDE(link); });
         if (!exitStatus_) {
-            statusAfter_ = inportb(_wPort + 7);
+            statusAfter_ = inportb(link._position.channel.ports.wCmd + 7);
         }
     }
 
@@ -93,15 +92,14 @@ protected:
         if (forced) {
             _force = 1;
             _bMode = forced->mode;
-            _wPort = forced->port;
-            _bMSSel = forced->select;
+            link._position = LegacyPosition(forced->port, forced->select);
         }
         config.recordTrace = true;
         sim_.emplace(std::move(config));
         sim::InstallSimulator installed(*sim_);
         exitStatus_ = RunToExit([this] {
-            _fgDriveTouched = 1;  // as the write command sets it before discovery
-            result_ = iInitIDE();
+            link._fgDriveTouched = 1;  // as the write command sets it before discovery
+            result_ = iInitIDE(link);
             if (result_ == -2) {
                 ErrMsg(ERR_IDE_CHECK);
             }
@@ -125,6 +123,9 @@ protected:
 
     std::optional<sim::Simulator> sim_;
     std::optional<int> exitStatus_;
+    // The run under way, which the error exit tidies through, and its drive link.
+    RunState run_{CommandRequest{}};
+    DriveLink& link = run_.link;
     int result_ = 0;
     BYTE statusAfter_ = 0;
 };
@@ -162,8 +163,8 @@ TEST_P(ScanPositionTest, FindsTheOnlyDriveAndShowsWhereItIs) {
     ASSERT_FALSE(exitStatus_);
     EXPECT_EQ(result_, 1);
     EXPECT_EQ(_bMode, GetParam().position);
-    EXPECT_EQ(_wPort, GetParam().port);
-    EXPECT_EQ(_bMSSel, GetParam().select);
+    EXPECT_EQ(link._position.channel.ports.wCmd, GetParam().port);
+    EXPECT_EQ(link._position._bMSSel, GetParam().select);
     EXPECT_EQ(Text(26, 9, 16), GetParam().name);
     EXPECT_TRUE(sim_->InFlashMode(GetParam().position));
     ExpectNoViolation();
@@ -214,7 +215,7 @@ TEST_F(DiscoverySimTest, ForcedEmptyPositionEndsBeforeAnyVendorCommand) {
 
     ASSERT_FALSE(exitStatus_);
     EXPECT_EQ(result_, -2);
-    EXPECT_EQ(_fgIsDrive, 0);
+    EXPECT_EQ(link._fgIsDrive, 0);
     EXPECT_EQ(CommandWrites(0x80), 0);
     EXPECT_EQ(CommandWrites(0x81), 0);
     EXPECT_FALSE(sim_->InFlashMode(3));
@@ -295,7 +296,7 @@ TEST_F(DiscoverySimTest, ForcedDriveLeftInFlashModeIsStillTakenOutAndEnteredAgai
 
     ASSERT_FALSE(exitStatus_);
     EXPECT_EQ(result_, 1);
-    EXPECT_EQ(_fgIsDrive, 1);
+    EXPECT_EQ(link._fgIsDrive, 1);
     EXPECT_TRUE(sim_->InFlashMode(3));
     EXPECT_EQ(CommandWrites(0x81), 1);
     EXPECT_EQ(CommandWrites(0x80), 1);
@@ -500,7 +501,7 @@ TEST_F(RevisionCellTest, BusyPositionShowsFirstThenTheRevisionOverIt) {
     EXPECT_EQ(result_, 1);
     EXPECT_TRUE(Saw("1st ")) << ::testing::PrintToString(seen_);
     EXPECT_EQ(Text(13, 15, 4), "4.56");
-    EXPECT_EQ(_power, 0);
+    EXPECT_EQ(link._power, 0);
     ExpectNoViolation();
 }
 

@@ -85,14 +85,10 @@ void ScriptAll(RecordingBus& bus, WORD port, const std::vector<WORD>& values) {
 }
 
 void DriveBusTest::SetUp() {
-    DriverTest::SetUp();
+    UiTest::SetUp();
     InstallPortBus(&timed_);
-    ResetDriveState();
 }
 
-void DriveBusTest::TearDown() {
-    ResetDriveState();
-    DriverTest::TearDown();
-}
+void DriveBusTest::TearDown() { UiTest::TearDown(); }
 
 }  // namespace km7::test

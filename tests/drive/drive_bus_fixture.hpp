@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "drive/drive_link.hpp"
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
-#include "tests/driver/driver_fixture.hpp"
+#include "tests/ui/ui_fixture.hpp"
 
 namespace km7::test {
 
@@ -74,12 +75,14 @@ private:
     VirtualClock& clock_;
 };
 
-class DriveBusTest : public DriverTest {
+class DriveBusTest : public UiTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     Lines Trace() const { return bus_.TraceLines(); }
+
+    DriveLink link;  // fresh for each test, at the primary master
 
 private:
     TimedBus timed_{bus_, clock_};

@@ -6,8 +6,9 @@
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/globals.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
+#include "tests/support/legacy_position.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -19,8 +20,7 @@ protected:
         SetGuardWord(0xC3A5);
         _force = 1;
         _bMode = 1;
-        _wPort = 0x1F0;
-        _bMSSel = 0xA0;
+        link._position = LegacyPosition(0x1F0, 0xA0);
     }
 };
 
@@ -67,7 +67,7 @@ TEST_P(StopRetryTest, EntrySequenceInOrder) {
     ScriptAll(bus_, kAltStatus, {0x50});
     ScriptAll(bus_, kStatus, {0x58, 0x70});
 
-    EXPECT_EQ(iInitIDE(), 1);
+    EXPECT_EQ(iInitIDE(link), 1);
 
     Lines expected = kReset;
     expected += {R8(kAltStatus, 0x50), R8(kAltStatus, 0x50), D(5)};
@@ -118,7 +118,7 @@ Lines SilentForcedPosition() {
 
 TEST_F(ForcedEntryTest, DriveThatStaysInFlashModeGivesMinusOne) {
     bus_.SetDefault(0x70);
-    EXPECT_EQ(iInitIDE(), -1);
+    EXPECT_EQ(iInitIDE(link), -1);
 
     Lines expected = SilentForcedPosition();
     expected += kFlashCheck;
@@ -128,7 +128,7 @@ TEST_F(ForcedEntryTest, DriveThatStaysInFlashModeGivesMinusOne) {
     EXPECT_EQ(Trace(), expected);
 
     // The INQUIRY ran out: "1st" shown, then the initial revision "1st " over it.
-    EXPECT_EQ(_power, 0);
+    EXPECT_EQ(link._power, 0);
     EXPECT_EQ(Text(26, 11, 11), "KARVOLIN   ");
     EXPECT_EQ(Text(26, 12, 16), "RW/DVD TRX-7310K");
     EXPECT_EQ(Text(13, 15, 4), "1st ");
@@ -145,7 +145,7 @@ TEST_F(ForcedEntryTest, DriveThatLeavesFlashModeIsEnteredAgain) {
         ++statusReads;
         return statusReads == 2 || statusReads == 3 ? 0x50 : 0x70;
     });
-    EXPECT_EQ(iInitIDE(), 1);
+    EXPECT_EQ(iInitIDE(link), 1);
 
     Lines expected = SilentForcedPosition();
     expected += kFlashCheck;

@@ -5,9 +5,10 @@
 #include <deque>
 
 #include "drive/discovery.hpp"
-#include "driver/globals.hpp"
 #include "platform/keyboard.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
+#include "tests/support/legacy_position.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -50,10 +51,9 @@ private:
 };
 
 TEST_F(FlashWaitTest, OnlyTheExactStatusEndsTheWait) {
-    _wPort = 0x170;
-    _bMSSel = 0xB0;
+    link._position = LegacyPosition(0x170, 0xB0);
     bus_.Script(0x177, {0x71, 0xF0, 0x70});
-    EXPECT_EQ(fgWaitFlash(0x70), 1);
+    EXPECT_EQ(fgWaitFlash(link._position, 0x70), 1);
 
     // No delay between polls; the drive is selected again after every miss.
     EXPECT_EQ(Trace(), (Lines{R8(0x177, 0x71), W8(0x176, 0xB0), R8(0x177, 0xF0), W8(0x176, 0xB0),
@@ -64,7 +64,7 @@ TEST_F(FlashWaitTest, KeysAreReadAwayWithoutEndingTheWait) {
     keys_.keys = {27, 'q', 3};
     bus_.Script(0x1F7, {0x50, 0x50, 0x50, 0x50});
     bus_.SetDefault(0x70);
-    EXPECT_EQ(fgWaitFlash(0x70), 1);
+    EXPECT_EQ(fgWaitFlash(link._position, 0x70), 1);
 
     EXPECT_TRUE(keys_.keys.empty());
     EXPECT_EQ(Trace().size(), 9U);  // four misses with their drive selects, then the match
@@ -72,7 +72,7 @@ TEST_F(FlashWaitTest, KeysAreReadAwayWithoutEndingTheWait) {
 
 TEST_F(FlashWaitTest, DriveThatNeverComesReadyEndsTheWaitAfterTheLimit) {
     SlowDrive(1000, 0x50, UINT64_MAX);
-    EXPECT_EQ(fgWaitFlash(0x70), 0);
+    EXPECT_EQ(fgWaitFlash(link._position, 0x70), 0);
 
     const std::uint64_t limitMicros = std::uint64_t{kFlashWaitLimitMs} * 1000;
     EXPECT_GE(clock_.NowMicros(), limitMicros);
@@ -82,7 +82,7 @@ TEST_F(FlashWaitTest, DriveThatNeverComesReadyEndsTheWaitAfterTheLimit) {
 TEST_F(FlashWaitTest, DriveReadyJustBeforeTheLimitIsSeen) {
     const std::uint64_t limitMicros = std::uint64_t{kFlashWaitLimitMs} * 1000;
     SlowDrive(1000, 0x50, limitMicros - 1000);
-    EXPECT_EQ(fgWaitFlash(0x70), 1);
+    EXPECT_EQ(fgWaitFlash(link._position, 0x70), 1);
 }
 
 }  // namespace

@@ -37,11 +37,5 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GuardWordTest, NoTextIsRefused) { EXPECT_EQ(ParseGuardWord(nullptr), std::nullopt); }
 
-TEST(GuardWordTest, StaysSetThroughADriveReset) {
-    SetGuardWord(0xBEEF);
-    ResetDriveState();
-    EXPECT_EQ(GuardWord(), 0xBEEF);
-}
-
 }  // namespace
 }  // namespace km7

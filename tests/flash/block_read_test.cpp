@@ -16,7 +16,7 @@ using BlockRead = FlashBusTest;
 TEST_F(BlockRead, SetsTheHighAddressOnceThenReadsEveryByte) {
     bus.Script(0x1F3, {0x11, 0x22, 0x33});
     std::array<BYTE, 3> data{};
-    ASSERT_EQ(fgFlashRead(0xDFFFD, data.data(), 3), 1);
+    ASSERT_EQ(fgFlashRead(link._position, 0xDFFFD, data.data(), 3), 1);
     EXPECT_EQ(data, (std::array<BYTE, 3>{0x11, 0x22, 0x33}));
     // 0xDFFFD: A19-A17 = 6 to the features register; A16 = 1 in every code.
     EXPECT_EQ(Trace(), Lines{"W8 1F1 06"} + ReadCycles(0x1FFFD, 0x11) + ReadCycles(0x1FFFE, 0x22) +
@@ -29,7 +29,7 @@ TEST_F(BlockRead, StopsAtAReadThatFails) {
         return port == 0x1F7 ? 0x80 : 0x5A;
     });
     std::array<BYTE, 2> data{0, 0};
-    EXPECT_EQ(fgFlashRead(0x100, data.data(), 2), 0);
+    EXPECT_EQ(fgFlashRead(link._position, 0x100, data.data(), 2), 0);
     EXPECT_EQ(data, (std::array<BYTE, 2>{0, 0}));
     for (const std::string& line : Trace()) {
         EXPECT_NE(line.substr(0, 6), "R8 1F3") << "a data read after a failed wait";

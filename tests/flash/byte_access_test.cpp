@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "driver/globals.hpp"
 #include "flash/flash_access.hpp"
 #include "image/banks.hpp"
 #include "tests/flash/flash_bus_fixture.hpp"
+#include "tests/support/legacy_position.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -13,37 +14,37 @@ using ByteAccess = FlashBusTest;
 TEST_F(ByteAccess, ReadAtTopOfFirst128KbCarriesA16InEveryCode) {
     bus.Script(0x1F3, {0x5A});
     BYTE bRWData = 0;
-    ASSERT_EQ(fgFlashBRead(0x1FFFF, &bRWData), 1);
+    ASSERT_EQ(fgFlashBRead(link._position, 0x1FFFF, &bRWData), 1);
     EXPECT_EQ(bRWData, 0x5A);
     EXPECT_EQ(Trace(), (Lines{"W8 1F2 95", "W8 1F5 FF", "W8 1F4 FF", "R8 1F7 70", "W8 1F2 A0",
                               "W8 1F2 88", "R8 1F3 5A"}));
 }
 
 TEST_F(ByteAccess, WriteAtTopOfFirst128KbCarriesA16InEveryCode) {
-    ASSERT_EQ(fgFlashBWrite(0x1FFFF, 0x3C), 1);
+    ASSERT_EQ(fgFlashBWrite(link._position, 0x1FFFF, 0x3C), 1);
     EXPECT_EQ(Trace(), (Lines{"W8 1F2 95", "W8 1F5 FF", "W8 1F4 FF", "R8 1F7 70", "W8 1F3 3C",
                               "W8 1F2 E0", "W8 1F2 C2", "W8 1F2 81"}));
 }
 
 TEST_F(ByteAccess, WriteToUnlockAddressLeavesFeaturesAndDriveSelectAlone) {
-    ASSERT_EQ(fgFlashBWrite(0x5555, 0xAA), 1);
+    ASSERT_EQ(fgFlashBWrite(link._position, 0x5555, 0xAA), 1);
     EXPECT_EQ(Trace(), (Lines{"W8 1F2 15", "W8 1F5 55", "W8 1F4 55", "R8 1F7 70", "W8 1F3 AA",
                               "W8 1F2 60", "W8 1F2 42", "W8 1F2 01"}));
 }
 
 TEST_F(ByteAccess, AccessesGoToTheSecondaryChannel) {
-    _wPort = 0x170;
+    link._position = LegacyPosition(0x170, 0xA0);
     bus.SetResponder([](WORD port, bool) -> WORD { return port == 0x177 ? 0x70 : 0x42; });
     BYTE bRWData = 0;
-    ASSERT_EQ(fgFlashBRead(0x0102, &bRWData), 1);
+    ASSERT_EQ(fgFlashBRead(link._position, 0x0102, &bRWData), 1);
     EXPECT_EQ(bRWData, 0x42);
     EXPECT_EQ(Trace(), (Lines{"W8 172 15", "W8 175 01", "W8 174 02", "R8 177 70", "W8 172 20",
                               "W8 172 08", "R8 173 42"}));
 }
 
 TEST_F(ByteAccess, HighAddressBitsGoToFeaturesOnly) {
-    SetHighAddress(0xE0000);
-    SetHighAddress(0x3FFFF);
+    SetHighAddress(link._position.channel, 0xE0000);
+    SetHighAddress(link._position.channel, 0x3FFFF);
     EXPECT_EQ(Trace(), (Lines{"W8 1F1 07", "W8 1F1 01"}));
 }
 
@@ -86,8 +87,8 @@ TEST_F(ByteAccess, ADriveThatNeverGetsReadyFailsTheAccessBeforeItsDataStep) {
         return port == 0x1F7 ? 0x50 : 0xFF;
     });
     BYTE bRWData = 0;
-    EXPECT_EQ(fgFlashBWrite(0x10, 0x12), 0);
-    EXPECT_EQ(fgFlashBRead(0x10, &bRWData), 0);
+    EXPECT_EQ(fgFlashBWrite(link._position, 0x10, 0x12), 0);
+    EXPECT_EQ(fgFlashBRead(link._position, 0x10, &bRWData), 0);
     EXPECT_EQ(fgVerifyFlash(flash, 0x10, 1), 0);
     for (const std::string& line : Trace()) {
         EXPECT_NE(line.substr(0, 6), "W8 1F3");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/drive_flash_bus.hpp"
 #include "platform/clock.hpp"
@@ -46,7 +47,9 @@ protected:
 
     RecordingBus bus;
     VirtualClock clock;
-    DriveFlashBus flash;  // the algorithms' byte cycles, carried by the drive's flash mode
+    DriveLink link;  // at the primary master
+    // The algorithms' byte cycles, carried by the drive's flash mode.
+    DriveFlashBus flash{link._position};
     ChipState chip;
     BYTE flashByte = 0xFF;
     std::vector<BYTE> bank0 = std::vector<BYTE>(0x8000, 0xFF);

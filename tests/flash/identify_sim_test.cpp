@@ -27,7 +27,7 @@ TEST_F(IdentifySim, EveryChipIsFoundAndLeftInReadMode) {
         EXPECT_EQ(chip._eWrtMd, typed.byteProgram ? WRT_JEDEC : WRT_ATMEL);
         EXPECT_EQ(chip._wWRITE_SEC_SIZE, typed.byteProgram ? 128 : typed.unitBytes);
         BYTE bRWData = 0;
-        ASSERT_EQ(fgFlashBRead(0, &bRWData), 1);
+        ASSERT_EQ(fgFlashBRead(link._position, 0, &bRWData), 1);
         EXPECT_EQ(bRWData, 0x3C);
         ASSERT_TRUE(simulator->Violations().empty());
     }

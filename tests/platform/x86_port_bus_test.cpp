@@ -65,8 +65,22 @@ constexpr PortInstructions kFake{FakeRequest, FakeInByte,  FakeOutByte,
 // What the program does for a claimed channel: the error exit with "check the IDE port".
 void EndAsTheProgramWould() { ProgramExit(254); }
 
+// The ranges of a run: both legacy channels for a scan, the one at `base` when forced.
+std::vector<PortRange> RunRanges(bool forced, WORD base) {
+    if (!forced) {
+        return IdePortRangesFor(kLegacyChannels);
+    }
+    for (const IdeChannel& channel : kLegacyChannels) {
+        if (channel.ports.wCmd == base) {
+            return IdePortRangesFor(std::span(&channel, 1));
+        }
+    }
+    ADD_FAILURE() << "no legacy channel at " << std::hex << base;
+    return {};
+}
+
 X86PortBus ScanBus(const PortInstructions* instructions = &kFake) {
-    return X86PortBus(instructions, IdePortRangesFor(false, 0), EndAsTheProgramWould);
+    return X86PortBus(instructions, RunRanges(false, 0), EndAsTheProgramWould);
 }
 
 // A PC with a PCI IDE controller at 0000:00:01.1, as the kernel lists it with its driver bound
@@ -240,7 +254,7 @@ TEST_F(X86PortBusDeathTest, APortOutsideTheIdePortsNeverReachesTheMachine) {
 
 // With a forced position, the other channel is as far out of reach as any other port.
 TEST_F(X86PortBusDeathTest, AForcedRunNeverReachesTheOtherChannel) {
-    X86PortBus bus(&kFake, IdePortRangesFor(true, 0x170), EndAsTheProgramWould);
+    X86PortBus bus(&kFake, RunRanges(true, 0x170), EndAsTheProgramWould);
     bus.ReadByte(0x177);
     bus.ReadByte(0x376);
     for (WORD port : {0x01F0, 0x01F7, 0x03F6}) {
@@ -273,7 +287,7 @@ class PortTableTest : public X86PortBusTest, public ::testing::WithParamInterfac
 TEST_P(PortTableTest, ADriversClaimKeepsTheRunOffTheChannel) {
     const TableCase& c = GetParam();
     machine.portTable = c.table;
-    X86PortBus bus(&kFake, IdePortRangesFor(c.forced, c.base), EndAsTheProgramWould);
+    X86PortBus bus(&kFake, RunRanges(c.forced, c.base), EndAsTheProgramWould);
     ::testing::internal::CaptureStderr();
     int status = -1;
     try {
@@ -344,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(X86PortBusTest, TheClaimNamesTheControllerToUnbind) {
     machine.portTable = kDriverBound;
-    X86PortBus bus(&kFake, IdePortRangesFor(true, 0x1F0), EndAsTheProgramWould);
+    X86PortBus bus(&kFake, RunRanges(true, 0x1F0), EndAsTheProgramWould);
     std::string printed;
     EXPECT_EQ(FirstCycleRefused(bus, &printed), 254);
     EXPECT_PRED_FORMAT2(IsSubstring, "echo 0000:00:01.1 > /sys/bus/pci/drivers/ata_piix/unbind",

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/command_line.hpp"
 #include "platform/channel_listing.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7::realtool {
 

@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 
 #include "drive/guard_word.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "platform/clock.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
@@ -18,6 +17,8 @@
 #include "platform/x86_port_bus.hpp"
 #include "program/program.hpp"
 #include "tools/km7/help_text.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::realtool {
 
@@ -32,7 +33,9 @@ inline constexpr const char* kScreenDumpSetting = "KM7_SCREEN";
 // A kernel driver holds the channel: the screen says "check the IDE port" (254), and the
 // channel gets no cycle at all, the leave-flash-mode command of the error exit included.
 [[noreturn]] inline void EndOnAClaimedChannel() {
-    _fgDriveTouched = 0;
+    if (RunTidy* pRun = pRegisteredRunTidy()) {
+        pRun->LeaveTheDriveAlone();
+    }
     ErrMsg(ERR_IDE_CHECK);
 }
 
@@ -73,10 +76,12 @@ inline constexpr const char* kScreenDumpSetting = "KM7_SCREEN";
     InstallClock(nullptr);  // the real clock: delays sleep on CLOCK_MONOTONIC
     // Access is asked for at the first cycle, for the forced channel alone or for both; the
     // signals are held from then on.
-    const ForcedPosition* pForced = pForcedPosition(request.bMode);
-    static X86PortBus ports(instructions,
-                            IdePortRangesFor(pForced != nullptr, pForced ? pForced->wPort : 0),
-                            EndOnAClaimedChannel);
+    const DrivePosition* pForced = pForcedPosition(request.bMode);
+    static X86PortBus ports(
+        instructions,
+        IdePortRangesFor(pForced ? std::span(&pForced->channel, 1)
+                                 : std::span<const IdeChannel>(kLegacyChannels)),
+        EndOnAClaimedChannel);
     static SignalHoldingBus held(ports);
     InstallPortBus(&held);
     RunRequest(request);

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "drive/discovery.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/twin_rows.hpp"
 #include "image/banks.hpp"
@@ -16,6 +14,8 @@
 #include "tools/km7_image/input_file.hpp"
 #include "tools/km7_image/reader_session.hpp"
 #include "tools/km7_image/text_format.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 namespace {

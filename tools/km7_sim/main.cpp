@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "drive/guard_word.hpp"
-#include "driver/command_line.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
 #include "platform/keyboard.hpp"
@@ -34,6 +33,7 @@
 #include "tools/km7_sim/program_arguments.hpp"
 #include "tools/km7_sim/run_outputs.hpp"
 #include "tools/km7_sim/usage.hpp"
+#include "ui/command_line.hpp"
 
 namespace {
 

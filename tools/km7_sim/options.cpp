@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "drive/guard_word.hpp"
-#include "driver/command_line.hpp"
 #include "platform/arg_vector.hpp"
 #include "platform/getopt_message.hpp"
 #include "sim/chip_catalog.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7::simtool {
 namespace {

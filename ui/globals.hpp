@@ -13,12 +13,9 @@ inline constexpr int kBankCount = 4;
 inline constexpr int kMaxImageWindows = 16;
 inline constexpr int kCheckedBankCount = 2 * kMaxImageWindows;
 
-extern DWORD _dStartAddr;  // flash address of the current 64 KB image window
-extern BYTE _fgHexFile;    // 1 HEX image, 0 binary image
-extern BYTE _bMode;        // position 1-4 from the command line, or where the drive was found
-extern WORD _wPort;        // task-file base port, 0x1F0 or 0x170
-extern BYTE _bMSSel;       // drive select, 0xA0 master or 0xB0 slave
-extern BYTE _force;        // 1: the command line named the position
+extern BYTE _fgHexFile;  // 1 HEX image, 0 binary image
+extern BYTE _bMode;      // position 1-4 from the command line, or where the drive was found
+extern BYTE _force;      // 1: the command line named the position
 // 64 KB windows one erase covers: each window is erased just before it is written.
 inline constexpr BYTE _bFileCnt = 1;
 extern const char* _pcFName;        // the image's file name (with --read, the save's)
@@ -28,22 +25,12 @@ extern KFILE* _fIn;                 // the open image file, or empty
 extern BYTE* _ppbWBuf[kBankCount];  // the image banks; entries 2 and 3 stay empty
 // 1: --verify: the chip is compared with the image, and nothing is written.
 extern BYTE _fgVerifyCmd;
-// 0 while the device at _wPort / _bMSSel has not shown that it is the drive (a forced position
-// that gave no INQUIRY answer): no vendor command may go to it, since to an ATA disk the
-// drive's flash-mode commands are the disk maker's own opcodes. 1 otherwise.
-extern BYTE _fgIsDrive;
 // The image as the check read it before the drive was touched: window k in entries 2k and
 // 2k + 1. Kept for the run, so that every window written and the flash read back after the
 // last one can be compared with it.
 extern BYTE* _ppbChkBuf[kCheckedBankCount];
-// 1 once the command has sent its first port cycle: from then on every way out sends the
-// leave-flash-mode command. A run that ends before it never touched the drive.
-extern BYTE _fgDriveTouched;
-
-// Releases every bank of _ppbWBuf and _ppbChkBuf and sets its entry back to empty.
-void ReleaseAllBanks();
 
 // Every global of this folder back to its start value (between in-process runs).
-void ResetDriverState();
+void ResetUiState();
 
 }  // namespace km7

@@ -1,4 +1,4 @@
-#include "driver/command_line.hpp"
+#include "ui/command_line.hpp"
 
 #include <strings.h>
 
@@ -8,18 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "driver/screen.hpp"
 #include "platform/console.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 namespace {
-
-constexpr ForcedPosition kPositions[4] = {
-    {0x1F0, 0xA0, "PRIMARY MASTER"},
-    {0x1F0, 0xB0, "PRIMARY SLAVE"},
-    {0x170, 0xA0, "SECONDARY MASTER"},
-    {0x170, 0xB0, "SECONDARY SLAVE"},
-};
 
 // Decimal as the C library's atoi reads it (white space, one sign, digits up to the first
 // other character), keeping only the low 8 bits, which is all the position needs; unlike
@@ -148,8 +141,8 @@ const ProgramOption* pProgramOption(const char* pcArgument) {
     return nullptr;
 }
 
-const ForcedPosition* pForcedPosition(BYTE bMode) {
-    return bMode >= 1 && bMode <= 4 ? &kPositions[bMode - 1] : nullptr;
+const DrivePosition* pForcedPosition(BYTE bMode) {
+    return bMode >= 1 && bMode <= 4 ? &kLegacyPositions[bMode - 1] : nullptr;
 }
 
 CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv) {
@@ -185,14 +178,11 @@ CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv) {
 }
 
 void TakeRequest(const CommandRequest& request) {
-    _dStartAddr = 0;
     _fgHexFile = request.fgHexFile;
     _bMode = request.bMode;
-    if (const ForcedPosition* pPosition = pForcedPosition(_bMode)) {
-        _wPort = pPosition->wPort;
-        _bMSSel = pPosition->bMSSel;
+    if (const DrivePosition* pPosition = pForcedPosition(_bMode)) {
         _force = 1;
-        printxy1(26, 9, pPosition->pcName);
+        printxy1(26, 9, pPosition->pcName());
     }
     _pcFName = request.fileName.c_str();
     _pcSaveFName = request.saveName.empty() ? nullptr : request.saveName.c_str();

@@ -1,4 +1,4 @@
-#include "driver/screen.hpp"
+#include "ui/screen.hpp"
 
 #include <array>
 #include <cstddef>

@@ -29,8 +29,25 @@ inline constexpr int kErrMsgCount = 16;
 constexpr int ErrorStatus(int iErrCode) { return 255 - iErrCode; }
 extern const char* const _ppcErrMsg[kErrMsgCount];
 
-// Shows the message and the NG panel, closes the image file, releases the image banks,
-// leaves flash mode once the drive was touched and ends the process with
+// What the run that is under way leaves to undo at the error exit, whenever it comes: the
+// image file, the image banks and the drive's flash mode, once the drive was touched. The run
+// registers itself for as long as it lasts; the folders above this one hold what it undoes.
+class RunTidy {
+public:
+    virtual void TidyAtExit() = 0;
+    // From now on the tidy-up sends nothing to the drive: its channel is not the run's.
+    virtual void LeaveTheDriveAlone() = 0;
+
+protected:
+    ~RunTidy() = default;
+};
+
+// The run the error exit tidies through; null: none.
+void RegisterRunTidy(RunTidy* pRun);
+RunTidy* pRegisteredRunTidy();
+
+// Shows the message and the NG panel, lets the registered run close the image file, release
+// the image banks and leave flash mode once the drive was touched, and ends the process with
 // ErrorStatus(iErrCode).
 [[noreturn]] void ErrMsg(int iErrCode);
 // Called by ErrMsg with the message's index once the screen shows it, before the exit: the

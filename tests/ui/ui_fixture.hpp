@@ -1,4 +1,4 @@
-// Start-of-run state for the driver's in-process tests: a fresh console, fresh globals, a
+// Start-of-run state for the user interface's in-process tests: a fresh console, fresh globals, a
 // recording bus and a virtual clock, and the exit handler that throws.
 #pragma once
 
@@ -6,27 +6,27 @@
 
 #include <string>
 
-#include "driver/globals.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "platform/recording_bus.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 
-class DriverTest : public ::testing::Test {
+class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetConsole();
-        ResetDriverState();
+        ResetUiState();
         HeapClearFailure();
         previousBus_ = InstallPortBus(&bus_);
         previousClock_ = InstallClock(&clock_);
         bus_.RecordDelays(clock_);
     }
     void TearDown() override {
-        ResetDriverState();
+        ResetUiState();
         InstallPortBus(previousBus_);
         InstallClock(previousClock_);
     }

@@ -1,8 +1,8 @@
 // The frame, the status panels and the logo pieces, cell by cell, from the layout tables.
 #include <string>
 
-#include "driver/screen.hpp"
-#include "tests/driver/driver_fixture.hpp"
+#include "tests/ui/ui_fixture.hpp"
+#include "ui/screen.hpp"
 
 namespace km7::test {
 namespace {
@@ -21,7 +21,7 @@ std::string Pic(const std::string& picture) {
 
 std::string Rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
-using ScreenLayoutTest = DriverTest;
+using ScreenLayoutTest = UiTest;
 
 TEST_F(ScreenLayoutTest, BoxDrawsTitleRuleTableAndMessageBox) {
     ShowBox();

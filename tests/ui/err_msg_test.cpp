@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/err_msg.hpp"
-#include "driver/screen.hpp"
-#include "tests/driver/driver_fixture.hpp"
+#include "commands/run_state.hpp"
+#include "tests/support/legacy_position.hpp"
+#include "tests/ui/ui_fixture.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/screen.hpp"
 
 namespace km7::test {
 namespace {
@@ -36,7 +38,13 @@ const ErrorRow kErrorRows[] = {
     {15, "unsuitable F/W model", 240},
 };
 
-class ErrMsgTest : public DriverTest, public ::testing::WithParamInterface<ErrorRow> {
+// The run under way, which the error exit tidies through; fresh for each test.
+class RunUnderWayTest : public UiTest {
+protected:
+    RunState run_{CommandRequest{}};
+};
+
+class ErrMsgTest : public RunUnderWayTest, public ::testing::WithParamInterface<ErrorRow> {
 protected:
     std::string OpenImage() {
         std::string path = ::testing::TempDir() + "km7_errmsg_image.bin";
@@ -59,11 +67,11 @@ TEST_P(ErrMsgTest, ShowsTheMessageTidiesUpLeavesFlashModeAndExits) {
     // A window of the checked image, kept for the run.
     _ppbChkBuf[6] = static_cast<BYTE*>(HeapAlloc(0x8000));
     _ppbChkBuf[7] = static_cast<BYTE*>(HeapAlloc(0x8000));
-    _fgDriveTouched = 1;
+    run_.link._fgDriveTouched = 1;
     const int openFiles = OpenFileCount();
     const int liveBlocks = HeapLiveBlocks();
     if (index % 2 == 1) {
-        _wPort = 0x170;
+        run_.link._position = LegacyPosition(0x170, 0xA0);
     }
     bus_.Clear();
 
@@ -112,10 +120,10 @@ INSTANTIATE_TEST_SUITE_P(EveryMessage, ErrMsgTest, ::testing::ValuesIn(kErrorRow
                              return std::to_string(info.param.index);
                          });
 
-using ErrMsgTidyTest = DriverTest;
+using ErrMsgTidyTest = RunUnderWayTest;
 
 TEST_F(ErrMsgTidyTest, NothingOpenNothingReleased) {
-    _fgDriveTouched = 1;
+    run_.link._fgDriveTouched = 1;
     const int liveBlocks = HeapLiveBlocks();
     std::optional<int> status = RunToExit([] { ErrMsg(ERR_MODEL); });
     ASSERT_TRUE(status.has_value());

@@ -1,16 +1,24 @@
-#include "driver/err_msg.hpp"
+#include "ui/err_msg.hpp"
 
-#include "driver/globals.hpp"
-#include "driver/reset_ide.hpp"
-#include "driver/screen.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/x86_port_bus.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 
 // A run refused the ports ends as the error exit for "check the IDE port" would.
 static_assert(ErrorStatus(ERR_IDE_CHECK) == kNoPortAccessStatus && kNoPortAccessStatus == 254);
+
+namespace {
+
+RunTidy* pRunToTidy = nullptr;
+
+}  // namespace
+
+void RegisterRunTidy(RunTidy* pRun) { pRunToTidy = pRun; }
+
+RunTidy* pRegisteredRunTidy() { return pRunToTidy; }
 
 const char* const _ppcErrMsg[kErrMsgCount] = {
     "fail to initial IDE port, please reboot PC!",
@@ -44,15 +52,8 @@ void ErrMsg(int iErrCode) {
     cprintf("%s", _ppcErrMsg[iErrCode]);
     ShowNG();
 
-    if (_fIn != nullptr) {
-        kfclose(_fIn);
-        _fIn = nullptr;
-    }
-    ReleaseAllBanks();
-    // Sent also when the drive never entered flash mode: the command is harmless there. A
-    // run refused before its first port cycle never touched the drive and sends nothing.
-    if (_fgDriveTouched) {
-        fgResetIDE();
+    if (pRunToTidy != nullptr) {
+        pRunToTidy->TidyAtExit();
     }
 
     gotoxy(1, 23);

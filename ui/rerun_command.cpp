@@ -1,9 +1,9 @@
-#include "driver/rerun_command.hpp"
+#include "ui/rerun_command.hpp"
 
 #include <cstring>
 
-#include "driver/command_line.hpp"
-#include "driver/globals.hpp"
+#include "ui/command_line.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 namespace {

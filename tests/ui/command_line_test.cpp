@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.hpp"
-#include "driver/screen.hpp"
-#include "tests/driver/driver_fixture.hpp"
+#include "commands/run_state.hpp"
+#include "tests/ui/ui_fixture.hpp"
+#include "ui/command_line.hpp"
+#include "ui/screen.hpp"
 
 namespace km7::test {
 namespace {
@@ -142,7 +143,7 @@ const Case kCases[] = {
     {{"/?", "b"}, REQ_USAGE, 1, 0, 0, 0, nullptr, kNothing, ""},
 };
 
-class CommandLineTest : public DriverTest, public ::testing::WithParamInterface<Case> {};
+class CommandLineTest : public UiTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     const Case& c = GetParam();
@@ -162,13 +163,13 @@ TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     EXPECT_EQ(_fgHexFile, c.hexFile);
     EXPECT_EQ(_force, c.force);
     if (c.force) {
-        EXPECT_EQ(_wPort, c.port);
-        EXPECT_EQ(_bMSSel, c.select);
+        const RunState run(request);
+        EXPECT_EQ(run.link._position.channel.ports.wCmd, c.port);
+        EXPECT_EQ(run.link._position._bMSSel, c.select);
     }
     ASSERT_NE(_pcFName, nullptr);
     EXPECT_STREQ(_pcFName, c.fileName);
     EXPECT_EQ(_pcSaveFName, nullptr);
-    EXPECT_EQ(_dStartAddr, 0u);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
     if (c.force) {
         EXPECT_TRUE(
@@ -211,7 +212,7 @@ const SaveCase kSaveCases[] = {
     {{"--read", "/?"}, REQ_USAGE, nullptr, nullptr, 0, kNothing},
 };
 
-class SaveOptionTest : public DriverTest, public ::testing::WithParamInterface<SaveCase> {};
+class SaveOptionTest : public UiTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
     const SaveCase& c = GetParam();
@@ -229,7 +230,6 @@ TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
     ASSERT_NE(_pcFName, nullptr);
     EXPECT_STREQ(_pcFName, c.fileName);
     EXPECT_EQ(_fgHexFile, c.hexFile);
-    EXPECT_EQ(_dStartAddr, 0u);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
 }
 
@@ -265,7 +265,7 @@ const VerifyCase kVerifyCases[] = {
     {{"--verify", "fw", "1", "b", "x"}, REQ_USAGE, nullptr, 0, kNothing, ""},
 };
 
-class VerifyOptionTest : public DriverTest, public ::testing::WithParamInterface<VerifyCase> {};
+class VerifyOptionTest : public UiTest, public ::testing::WithParamInterface<VerifyCase> {};
 
 TEST_P(VerifyOptionTest, NamesTheImageAndNoSave) {
     const VerifyCase& c = GetParam();
@@ -284,7 +284,6 @@ TEST_P(VerifyOptionTest, NamesTheImageAndNoSave) {
     ASSERT_NE(_pcFName, nullptr);
     EXPECT_STREQ(_pcFName, c.fileName);
     EXPECT_EQ(_fgHexFile, c.hexFile);
-    EXPECT_EQ(_dStartAddr, 0u);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
 }
 
@@ -333,7 +332,7 @@ const RefusedCase kRefusedCases[] = {
      "--read old --backup new fw: only a position 1 to 4 may follow --read NAME"},
 };
 
-class RefusedLineTest : public DriverTest, public ::testing::WithParamInterface<RefusedCase> {};
+class RefusedLineTest : public UiTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedLineTest, IsRefusedWithItsReasonAndDrawsNothing) {
     const RefusedCase& c = GetParam();
@@ -352,7 +351,7 @@ TEST_P(RefusedLineTest, IsRefusedWithItsReasonAndDrawsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, RefusedLineTest, ::testing::ValuesIn(kRefusedCases));
 
-using UsageTest = DriverTest;
+using UsageTest = UiTest;
 
 TEST_F(UsageTest, UsageTextLandsOnRowsTwoFourAndSixToThirteen) {
     ShowBox();

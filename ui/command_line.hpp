@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "driver/globals.hpp"
+#include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -54,24 +55,18 @@ struct CommandRequest {
     std::string positionHint;  // how the position argument was read, when not as written
 };
 
-struct ForcedPosition {
-    WORD wPort;
-    BYTE bMSSel;
-    const char* pcName;  // the DRIVE on PORT cell's text
-};
-
 // The program option this argument names exactly; null for any other argument.
 const ProgramOption* pProgramOption(const char* pcArgument);
 
 // The position a command line's number forces; null for any value but 1 to 4.
-const ForcedPosition* pForcedPosition(BYTE bMode);
+const DrivePosition* pForcedPosition(BYTE bMode);
 
 // Reads the arguments (program name first) and decides; draws nothing and sends nothing.
 CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv);
 
-// A run's request into the program-wide state: start address 0, the file type, the position,
-// the names; a forced position's name is written at column 26, row 9. The request must outlive
-// the run, since the names point into it.
+// A run's request into the program-wide state: the file type, the position number, the names;
+// a forced position's name is written at column 26, row 9. The request must outlive the run,
+// since the names point into it.
 void TakeRequest(const CommandRequest& request);
 
 // The image file and the four image banks to empty.

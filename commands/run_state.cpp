@@ -1,0 +1,31 @@
+#include "commands/run_state.hpp"
+
+#include "drive/flash_leave.hpp"
+#include "image/banks.hpp"
+#include "image/image_check.hpp"
+
+namespace km7 {
+
+RunState::RunState(const CommandRequest& request) {
+    if (const DrivePosition* pPosition = pForcedPosition(request.bMode)) {
+        link._position = *pPosition;
+    }
+    RegisterRunTidy(this);
+}
+
+RunState::~RunState() { RegisterRunTidy(nullptr); }
+
+void RunState::TidyAtExit() {
+    CloseImage();
+    ReleaseBanks();
+    ReleaseCheckedImage();
+    // Sent also when the drive never entered flash mode: the command is harmless there. A run
+    // refused before its first port cycle never touched the drive and sends nothing.
+    if (link._fgDriveTouched) {
+        fgResetIDE(link);
+    }
+}
+
+void RunState::LeaveTheDriveAlone() { link._fgDriveTouched = 0; }
+
+}  // namespace km7
