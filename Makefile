@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build test i386 test-vm demo bench install clean
+.PHONY: all build test i386 stick test-vm demo bench install clean
 
 all: build
 
@@ -36,11 +36,17 @@ i386: $(I386_BUILD)/CMakeCache.txt
 	cmake --build $(I386_BUILD) -j $(JOBS)
 	cd $(I386_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The rescue stick: build/km7-stick.img to write onto a USB stick, and build/km7-rescue.iso
+# for a CD, both booting a PC into a system in memory with the static 32-bit km7.
+stick: $(I386_BUILD)/CMakeCache.txt
+	cmake --build $(I386_BUILD) -j $(JOBS) --target km7 km7-image
+	@scripts/stick-image $(I386_BUILD) $(BUILD)
+
 # build/km7 in emulated PCs, and build-i386/km7 in a 32-bit one: it runs only inside the
 # guests, never on this machine.
 test-vm: $(BUILD)/CMakeCache.txt $(I386_BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target km7 km7-image
-	cmake --build $(I386_BUILD) -j $(JOBS) --target km7
+	cmake --build $(I386_BUILD) -j $(JOBS) --target km7 km7-image
 	@scripts/test-vm $(BUILD) $(I386_BUILD)
 
 demo: build

@@ -1,12 +1,13 @@
 #include "commands/flash_save.hpp"
 
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/rerun_command.hpp"
 #include "flash/flash_read.hpp"
 #include "platform/after_screen.hpp"
 #include "platform/files_cause.hpp"
 #include "platform/output_file.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/rerun_command.hpp"
 
 namespace km7 {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 // smallest chip (64 KB), and a chunk never crosses a 128 KB block.
 constexpr WORD kChunkSize = 0x400;
 static_assert(kFlashReadBlock % kChunkSize == 0);
-BYTE pbChunk[kChunkSize];
 
 // The screen says "fail to open output file!": the cause and the way on, after it.
 void SayWhyNotCreated(const char* pcName) {
@@ -81,7 +81,7 @@ void CheckSaveName(const char* pcName) {
     }
 }
 
-WORD SaveFlash(const DrivePosition& position, const char* pcName, DWORD dSize) {
+WORD SaveFlash(const DrivePosition& position, Progress& progress, const char* pcName, DWORD dSize) {
     KOUTFILE* fOut = kfcreate(pcName);
     if (fOut == nullptr) {
         SayWhyNotCreated(pcName);
@@ -89,10 +89,11 @@ WORD SaveFlash(const DrivePosition& position, const char* pcName, DWORD dSize) {
     }
     ShowReadingStart();
     WORD wSum = 0;
+    BYTE pbChunk[kChunkSize];
     for (DWORD dAddr = 0; dAddr < dSize; dAddr += kChunkSize) {
         // The share read so far: 00 to 99, never three digits that the update's line would
         // leave behind at column 50.
-        ShowProgressValue(static_cast<int>(100u * dAddr / dSize));
+        ShowProgressValue(progress, static_cast<int>(100u * dAddr / dSize));
         if (!fgFlashRead(position, dAddr, pbChunk, kChunkSize)) {
             Failed(fOut, ERR_READ_FLASH, pcName, dSize);
         }
@@ -115,8 +116,10 @@ WORD SaveFlash(const DrivePosition& position, const char* pcName, DWORD dSize) {
     return wSum;
 }
 
-void BackupFlash(const DrivePosition& position, const char* pcName, DWORD dSize) {
-    const WORD wSum = SaveFlash(position, pcName, dSize);
+void BackupFlash(const DrivePosition& position, Progress& progress, const char* pcName,
+                 DWORD dSize) {
+    const WORD wSum = SaveFlash(position, progress, pcName, dSize);
+    JournalSaved(pcName, dSize, wSum, 1);
     // Said on every way out from here on: after a failed update the saved file matters most.
     Rerun restore;
     restore.base = NameWithoutExtension(pcName);

@@ -4,6 +4,7 @@
 // with no partial file left.
 #pragma once
 
+#include "commands/progress.hpp"
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
 
@@ -18,9 +19,10 @@ void CheckSaveName(const char* pcName);
 // the chip was read: "fail to open output file!";
 // a write fails: "fail to write output file!"; a flash read fails: "fail to read flash!".
 // Returns the 16-bit sum of the dSize bytes, as the update's checksum line sums.
-WORD SaveFlash(const DrivePosition& position, const char* pcName, DWORD dSize);
+WORD SaveFlash(const DrivePosition& position, Progress& progress, const char* pcName, DWORD dSize);
 // SaveFlash before an update: the file's name, size and checksum are said after the screen
 // on every way out from then on, with the command that writes the saved firmware back.
-void BackupFlash(const DrivePosition& position, const char* pcName, DWORD dSize);
+void BackupFlash(const DrivePosition& position, Progress& progress, const char* pcName,
+                 DWORD dSize);
 
 }  // namespace km7

@@ -1,12 +1,13 @@
 #include "commands/flash_start.hpp"
 
+#include "commands/twin_chip.hpp"
 #include "drive/discovery.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/drive_flash_bus.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -25,6 +26,7 @@ ChipState StartFlashMode(DriveLink& link) {
     if (!fgIdentifyFlash(bus, chip)) {
         ErrMsg(ERR_IDENTIFY);
     }
+    TellTwinChip(link._position, chip, _pcSaveFName != nullptr ? 1 : 0);
     ProgressLine("chip %s, %u KB", chip.Row().pcFlashStr, chip.Row().dSize / 1024u);
     return chip;
 }

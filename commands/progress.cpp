@@ -1,8 +1,8 @@
 #include "commands/progress.hpp"
 
-#include "driver/screen.hpp"
 #include "platform/console.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 namespace {
@@ -25,17 +25,14 @@ constexpr BYTE kVerifyRow = 17;
 constexpr char kVerifying[] = "  ....Now, Verifying....  ";
 constexpr char kVerifyBlank[] = "                          ";
 
-// The tenth of the percentage last told as a line.
-int iToldTenth = 0;
-
 // A line for every tenth the value reaches. A value that falls back (a restart, or a read
 // before the update) climbs from there again; each run's first value is below 10.
-void TellTenth(int iPercent) {
+void TellTenth(Progress& progress, int iPercent) {
     const int iTenth = iPercent / 10;
-    if (iTenth > iToldTenth) {
+    if (iTenth > progress.iToldTenth) {
         ProgressLine("%d%%", iTenth * 10);
     }
-    iToldTenth = iTenth;
+    progress.iToldTenth = iTenth;
 }
 
 }  // namespace
@@ -51,10 +48,10 @@ void ShowReadingStart() {
     ProgressLine("saving the chip");
 }
 
-void ShowProgressValue(int iPercent) {
+void ShowProgressValue(Progress& progress, int iPercent) {
     gotoxy(50, 19);
     cprintf("\b\b\b%02d%%", iPercent);
-    TellTenth(iPercent);
+    TellTenth(progress, iPercent);
 }
 
 void ShowChecksumLine(WORD wSum) {

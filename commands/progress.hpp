@@ -8,12 +8,17 @@
 
 namespace km7 {
 
+// Where the progress of a run stands, for the lines that tell it.
+struct Progress {
+    int iToldTenth = 0;  // the tenth of the percentage last told as a line
+};
+
 // "\r", 35 blanks and "Updating : 03%": the line at the start of every window.
 void ShowProgressStart();
 // "Reading : 00%" while the chip is saved, with the value where the update shows its own.
 void ShowReadingStart();
 // The value over columns 47 to 49 (a three-digit value reaches column 50).
-void ShowProgressValue(int iPercent);
+void ShowProgressValue(Progress& progress, int iPercent);
 // ">>> FIRMWARE CHECK SUM CODE [ XXXX ] <<<  " at column 22, row 19.
 void ShowChecksumLine(WORD wSum);
 // At most one piece for p = 12 x windows done + share of this window / 8.

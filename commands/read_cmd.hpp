@@ -1,13 +1,13 @@
 // The read command: the chip's contents saved to a binary image, and nothing written.
 #pragma once
 
-#include "drive/drive_link.hpp"
+#include "commands/run_state.hpp"
 
 namespace km7 {
 
 // Discovery, identification and the save into _pcSaveFName, then the closing lines: the chip,
 // the bytes saved, their checksum and the file. Returns only after a complete save; every
 // failure ends the program through ErrMsg. It sends no erase, program or page command.
-void ReadCmd(DriveLink& link);
+void ReadCmd(RunState& run);
 
 }  // namespace km7

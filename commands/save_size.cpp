@@ -1,8 +1,8 @@
 #include "commands/save_size.hpp"
 
-#include "driver/err_msg.hpp"
 #include "flash/chip_table.hpp"
 #include "platform/after_screen.hpp"
+#include "ui/err_msg.hpp"
 
 namespace km7 {
 

@@ -1,19 +1,17 @@
 #include "commands/write_cmd.hpp"
 
-#include <cstring>
 #include <optional>
 
+#include "commands/chip_report.hpp"
 #include "commands/flash_save.hpp"
 #include "commands/flash_start.hpp"
+#include "commands/image_fit.hpp"
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "commands/read_back.hpp"
+#include "commands/twin_chip.hpp"
 #include "commands/unfinished_saves.hpp"
 #include "commands/write_window.hpp"
-#include "drive/atapi.hpp"
-#include "driver/command_line.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
-#include "driver/screen.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/drive_flash_bus.hpp"
@@ -26,10 +24,12 @@
 #include "platform/exit.hpp"
 #include "platform/files.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/command_line.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
-
-WORD _wDataSum = 0;
 
 namespace {
 
@@ -38,18 +38,18 @@ namespace {
 void ChangedImageFault(int iErrCode) { ErrMsg(iErrCode == ERR_FORMAT ? ERR_READ_INPUT : iErrCode); }
 
 // One pass over the whole image, from its first window.
-eStep WriteImage(DriveLink& link, PassState& pass, ChipState& chip, DWORD dImageStart) {
+eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageStart) {
     CloseImage();
     ReleaseBanks();
-    _wDataSum = 0;
+    pass._wDataSum = 0;
     pass.bBankCnt = 0;
-    _dStartAddr = dImageStart;
-    pass.dAddr = _dStartAddr;
+    pass._dStartAddr = dImageStart;
+    pass.dAddr = pass._dStartAddr;
     OpenImage(_pcFName);
 
     eStep step;
     do {
-        step = WriteWindow(link, pass, chip);
+        step = WriteWindow(run.link, run.progress, pass, chip);
         if (step == STEP_RESTART) {
             return STEP_RESTART;
         }
@@ -64,33 +64,13 @@ eStep WriteImage(DriveLink& link, PassState& pass, ChipState& chip, DWORD dImage
     return STEP_DONE;
 }
 
-// Every window of the checked image must fit the chip from the image's start address.
-void CheckImageFits(DWORD dImageStart, DWORD dChipSize) {
-    const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
-    if (_fgChkMore || dImageEnd > dChipSize || dImageEnd < dImageStart) {
-        ErrMsg(ERR_FLASH_SIZE);
-    }
-}
-
-// Every window's identity, as the write will copy it after that window's load, must name the
-// drive's model; the drive is reset and asked TEST UNIT READY before the exit, as for a
-// mismatch found while writing.
-void CheckImageModels(DriveLink& link) {
-    for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
-        BYTE pbModel[sizeof imodel] = {};
-        std::memcpy(pbModel, _ppbChkInquiry[bWindow] + kProductOffset, kProductLength);
-        if (!fgDriveModel(link, pbModel)) {
-            AtapiSoftRst(link);
-            iTestUnitReady(link);
-            ErrMsg(ERR_FW_MODEL);
-        }
-    }
-}
-
 }  // namespace
 
-void WriteCmd(DriveLink& link) {
+void WriteCmd(RunState& run) {
+    DriveLink& link = run.link;
     PassState pass{};
+    SetErrorExitHook(SayChipStateAfterFailure);
+    CheckLastUpdate(_pcFName);
 
     SayUnfinishedSaves({_pcFName, _pcSaveFName});
     // The whole image is read, and the save's name checked, before the first port cycle: an
@@ -101,34 +81,29 @@ void WriteCmd(DriveLink& link) {
     }
     SetImageFaultHook(ChangedImageFault);
     ChipState chip = StartFlashMode(link);
-    const DWORD dChipSize = chip.Row().dSize;
-    // No row matched: a write unit of 0 bytes would never advance the window.
-    if (chip._wWRITE_SEC_SIZE == 0) {
-        ErrMsg(ERR_IDENTIFY);
-    }
-    if (dChipSize <= _dStartAddr) {
-        ErrMsg(ERR_FLASH_SIZE);
-    }
-    const DWORD dImageStart = _dStartAddr;
-    CheckImageFits(dImageStart, dChipSize);
-    CheckImageModels(link);
+    const DWORD dImageStart = kImageStartAddr;
+    const DWORD dChipSize = CheckChipTakesImage(link, chip, dImageStart);
+    JournalStartUpdate(link, chip, dImageStart);
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
     if (_pcSaveFName != nullptr) {
-        BackupFlash(link._position, _pcSaveFName, dChipSize);
+        BackupFlash(link._position, run.progress, _pcSaveFName, dChipSize);
     }
 
     DriveFlashBus bus(link._position);
-    while (WriteImage(link, pass, chip, dImageStart) == STEP_RESTART) {
+    while (WriteImage(run, pass, chip, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
         ProgressLine("restart %d: the whole image again", pass.bRtyCnt);
+        JournalStep("restart", "number", pass.bRtyCnt);
         fgFlashCmd(bus, FLASH_CMD_READ);
     }
+    JournalStep("read-back");
     ReadBackImage(link._position, dImageStart);
+    JournalStep("verified");
 
     printxy2(kPanelColumn, 14, kPanelBlank);
-    ShowChecksumLine(_wDataSum);
+    ShowChecksumLine(pass._wDataSum);
     ShowOK();
     gotoxy(27, 20);
     cprintf(" >> FIRMWARE UPGRADE DONE ! <<");

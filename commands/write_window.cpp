@@ -2,12 +2,11 @@
 
 #include <strings.h>
 
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "commands/write_cmd.hpp"
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/drive_flash_bus.hpp"
 #include "flash/erase.hpp"
@@ -18,6 +17,8 @@
 #include "image/image_check.hpp"
 #include "image/read_file.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -43,13 +44,13 @@ eStep Failed(BYTE bRtyCnt, const ChipState& chip, int iErrCode) {
 // Loads the window and checks it; 1 when another window follows. The image passed the check
 // before the drive was touched: a window that cannot be read or differs from the checked one
 // means the file changed under the update.
-BYTE fgLoadCheckedWindow(DriveLink& link, BYTE bWindow, const ChipState& chip) {
+BYTE fgLoadCheckedWindow(DriveLink& link, const PassState& pass, const ChipState& chip) {
     const eReadResult eResult = iReadFile();
     if (eResult == READ_BAD_RECORD || eResult == READ_FAILED) {
         ErrMsg(ERR_READ_INPUT);
     }
     const BYTE fgAgain = eResult == READ_MORE ? 1 : 0;
-    if (!fgSameAsChecked(bWindow, fgAgain)) {
+    if (!fgSameAsChecked(pass.bBankCnt, fgAgain)) {
         ErrMsg(ERR_READ_INPUT);
     }
     CopyImageModel();
@@ -60,7 +61,7 @@ BYTE fgLoadCheckedWindow(DriveLink& link, BYTE bWindow, const ChipState& chip) {
     }
     // A window past the end of the chip would alias onto its start and overwrite firmware
     // already written.
-    if (_dStartAddr >= chip.Row().dSize) {
+    if (pass._dStartAddr >= chip.Row().dSize) {
         ErrMsg(ERR_FLASH_SIZE);
     }
     return fgAgain;
@@ -80,7 +81,9 @@ BYTE fgEraseWindow(const PassState& pass, FlashBus& bus, ChipState& chip) {
         return 1;
     }
     ProgressLine("window %d of %d: erasing", pass.bBankCnt + 1, _bChkWindows);
-    return fgEraseFlash(bus, chip, _dStartAddr);
+    const BYTE fgDone = fgEraseFlash(bus, chip, pass._dStartAddr);
+    JournalStep(fgDone ? "erased" : "erase-failed", "window", pass.bBankCnt + 1);
+    return fgDone;
 }
 
 // Every programmed unit has moved _wWIdx past itself; past the end of a bank the next unit
@@ -93,16 +96,16 @@ void NextUnitBank() {
 }
 
 // 12 points per finished window, the share of this one in eighths of 100, and 3 for all.
-void ShowProgress(const PassState& pass) {
-    const WORD wRate = static_cast<WORD>((100u * (pass.dAddr - _dStartAddr)) /
+void ShowProgress(Progress& progress, const PassState& pass) {
+    const WORD wRate = static_cast<WORD>((100u * (pass.dAddr - pass._dStartAddr)) /
                                          (_dISize * static_cast<DWORD>(_bFileCnt)));
     const int p = 12 * pass.bBankCnt + wRate / 8;
-    ShowProgressValue(p + 3);
+    ShowProgressValue(progress, p + 3);
     ShowPanelStep(p);
 }
 
 // The loaded window, unit by unit from pass.dAddr on; 0 when a unit failed.
-BYTE fgProgramWindow(PassState& pass, FlashBus& bus, ChipState& chip) {
+BYTE fgProgramWindow(Progress& progress, PassState& pass, FlashBus& bus, ChipState& chip) {
     _wWIdx = 0;
     _bWBank = 0;
     ShowProgressStart();
@@ -113,15 +116,15 @@ BYTE fgProgramWindow(PassState& pass, FlashBus& bus, ChipState& chip) {
         }
         pass.dAddr += chip._wWRITE_SEC_SIZE;
         NextUnitBank();
-        _wDataSum = static_cast<WORD>(_wDataSum + chip._wSecSum);
-        ShowProgress(pass);
+        pass._wDataSum = static_cast<WORD>(pass._wDataSum + chip._wSecSum);
+        ShowProgress(progress, pass);
     }
     return 1;
 }
 
 // The next window of the same file follows on; pass.dAddr already stands at its start.
 void NextWindow(PassState& pass, const ChipState& chip) {
-    _dStartAddr += kWindowSize;
+    pass._dStartAddr += kWindowSize;
     if (chip.Row().traits.fgWholeChip) {
         pass.at = 1;
     }
@@ -148,16 +151,18 @@ BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel) {
                : 0;
 }
 
-eStep WriteWindow(DriveLink& link, PassState& pass, ChipState& chip) {
-    const BYTE fgAgain = fgLoadCheckedWindow(link, pass.bBankCnt, chip);
+eStep WriteWindow(DriveLink& link, Progress& progress, PassState& pass, ChipState& chip) {
+    const BYTE fgAgain = fgLoadCheckedWindow(link, pass, chip);
     ReenterFlashMode(link);
     DriveFlashBus bus(link._position);
     if (!fgEraseWindow(pass, bus, chip)) {
         return Failed(pass.bRtyCnt, chip, ERR_ERASE_FLASH);
     }
-    if (!fgProgramWindow(pass, bus, chip)) {
+    if (!fgProgramWindow(progress, pass, bus, chip)) {
+        JournalStep("write-failed", "window", pass.bBankCnt + 1);
         return Failed(pass.bRtyCnt, chip, ERR_WRITE_FLASH);
     }
+    JournalStep("written", "window", pass.bBankCnt + 1);
     ReleaseBanks();
     if (!fgAgain) {
         return STEP_DONE;

@@ -4,9 +4,9 @@
 
 #include "drive/guard_word.hpp"
 #include "drive/taskfile.hpp"
-#include "driver/globals.hpp"
 #include "platform/clock.hpp"
 #include "platform/ports.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

@@ -8,13 +8,13 @@
 #include "drive/discovery_hints.hpp"
 #include "drive/flash_leave.hpp"
 #include "drive/taskfile.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
-#include "driver/screen.hpp"
 #include "platform/after_screen.hpp"
 #include "platform/clock.hpp"
 #include "platform/ports.hpp"
 #include "platform/progress_lines.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 

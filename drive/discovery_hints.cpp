@@ -4,10 +4,10 @@
 
 #include "drive/discovery.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/command_line.hpp"
-#include "driver/inquiry_layout.hpp"
-#include "driver/rerun_command.hpp"
 #include "platform/after_screen.hpp"
+#include "ui/command_line.hpp"
+#include "ui/inquiry_layout.hpp"
+#include "ui/rerun_command.hpp"
 
 namespace km7 {
 namespace {
@@ -33,7 +33,9 @@ void SayFoundInFlashMode(const char* pcPosition, BYTE bMode) {
         "not take a drive in flash mode.",
         pcPosition);
     SayAfterScreen("name its position, and km7 takes it out of flash mode and %s: %s",
-                   _fgReadCmd ? "saves its chip" : "updates it from the start",
+                   _fgReadCmd     ? "saves its chip"
+                   : _fgVerifyCmd ? "compares its chip with the image"
+                                  : "updates it from the start",
                    RerunCommand(rerun).c_str());
 }
 

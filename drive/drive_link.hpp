@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "driver/inquiry_layout.hpp"
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
+#include "ui/inquiry_layout.hpp"
 
 namespace km7 {
 

@@ -1,8 +1,8 @@
 // The chip table's checks, made when the program is built.
 #include "flash/chip_table.hpp"
 
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

@@ -20,7 +20,7 @@ public:
     BYTE bHeldByte() override;
 
 private:
-    const DrivePosition& position_;
+    const DrivePosition position_;  // a copy: one load less on every byte cycle
 };
 
 }  // namespace km7

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "flash/chip_commands.hpp"
+#include "flash/chip_record.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/operation_bounds.hpp"
@@ -37,7 +38,10 @@ BYTE fgErase(FlashBus& bus, ChipState& chip, DWORD dCmdAddr, BYTE bCmd, DWORD dD
 
 // The chip erase is a command like any other, at 0x5555; its end shows at address 0.
 BYTE fgChipErase(FlashBus& bus, ChipState& chip) {
-    return fgErase(bus, chip, kCommandAddr, FLASH_CMD_CHIP_ERASE, 0, kChipEraseLimitMicros);
+    const BYTE fgDone =
+        fgErase(bus, chip, kCommandAddr, FLASH_CMD_CHIP_ERASE, 0, kChipEraseLimitMicros);
+    RecordErase(0, chip.Row().dSize, fgDone);
+    return fgDone;
 }
 
 BYTE fgEraseSectors(FlashBus& bus, ChipState& chip, DWORD dStartAddr) {
@@ -52,9 +56,13 @@ BYTE fgEraseSectors(FlashBus& bus, ChipState& chip, DWORD dStartAddr) {
         // image is written from window 0 on, and a restart begins there again), and that
         // window is programmed by now: erasing it again would wipe it.
         const DWORD dSectorStart = dAddr - dAddr % rRow.dSecSize;
-        if (dSectorStart >= dStartAddr && !fgErase(bus, chip, dAddr, rRow.traits.bSectorEraseCmd,
-                                                   dAddr, kSectorEraseLimitMicros)) {
-            return 0;
+        if (dSectorStart >= dStartAddr) {
+            const BYTE fgDone = fgErase(bus, chip, dAddr, rRow.traits.bSectorEraseCmd, dAddr,
+                                        kSectorEraseLimitMicros);
+            RecordErase(dAddr, rRow.dSecSize, fgDone);
+            if (!fgDone) {
+                return 0;
+            }
         }
         dAddr += rRow.dSecSize;
     } while (dAddr < dEnd);

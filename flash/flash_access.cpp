@@ -2,9 +2,9 @@
 
 #include "drive/discovery.hpp"
 #include "drive/taskfile.hpp"
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "platform/ports.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

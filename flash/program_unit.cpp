@@ -1,13 +1,14 @@
 #include "flash/program_unit.hpp"
 
-#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
+#include "flash/chip_record.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/flash_access.hpp"
 #include "image/banks.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -135,13 +136,13 @@ BYTE fgSProgramFlash(FlashBus& bus, ChipState& chip, DWORD dAddr) {
     if (!fgRangeInBank(chip._wWRITE_SEC_SIZE)) {
         return 0;
     }
-    if (chip._eWrtMd == WRT_JEDEC) {
-        return fgProgramBytes(bus, chip, dAddr);
+    if (chip._eWrtMd != WRT_JEDEC && chip._eWrtMd != WRT_ATMEL) {
+        return 0;
     }
-    if (chip._eWrtMd == WRT_ATMEL) {
-        return fgWritePage(bus, chip, dAddr);
-    }
-    return 0;
+    const BYTE fgDone = chip._eWrtMd == WRT_JEDEC ? fgProgramBytes(bus, chip, dAddr)
+                                                  : fgWritePage(bus, chip, dAddr);
+    RecordWriteUnit(dAddr, chip._wWRITE_SEC_SIZE, fgDone);
+    return fgDone;
 }
 
 }  // namespace km7

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "image/image_fault.hpp"
 #include "platform/heap.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

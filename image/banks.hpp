@@ -8,6 +8,8 @@ namespace km7 {
 
 inline constexpr DWORD kBankSize = 0x8000;
 inline constexpr DWORD kWindowSize = 0x10000;
+// Every image is written, and compared, from the chip's first byte on.
+inline constexpr DWORD kImageStartAddr = 0;
 
 extern BYTE _bWBank;   // current bank, 0-3
 extern WORD _wWIdx;    // current index in the current bank

@@ -1,11 +1,11 @@
 #include <array>
 
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_fault.hpp"
 #include "image/read_file.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

@@ -1,6 +1,6 @@
 #include "image/identity.hpp"
 
-#include "driver/globals.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

@@ -2,9 +2,9 @@
 // found by the identity search, and the image's copy of vendor, product, revision and date.
 #pragma once
 
-#include "driver/inquiry_layout.hpp"
 #include "image/banks.hpp"
 #include "platform/types.hpp"
+#include "ui/inquiry_layout.hpp"
 
 namespace km7 {
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "driver/err_msg.hpp"
 #include "image/banks.hpp"
 #include "image/image_fault.hpp"
 #include "image/open_hint.hpp"
 #include "image/read_file.hpp"
 #include "platform/files.hpp"
 #include "platform/heap.hpp"
+#include "ui/err_msg.hpp"
 
 namespace km7 {
 

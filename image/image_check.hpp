@@ -3,9 +3,9 @@
 // write compares every window it loads with it, and the read-back compares the flash with it.
 #pragma once
 
-#include "driver/globals.hpp"
 #include "image/identity.hpp"
 #include "platform/types.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

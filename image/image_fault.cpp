@@ -1,6 +1,6 @@
 #include "image/image_fault.hpp"
 
-#include "driver/err_msg.hpp"
+#include "ui/err_msg.hpp"
 
 namespace km7 {
 namespace {

@@ -50,6 +50,9 @@ void ResetImageState() {
     std::memset(irevision, 0, sizeof irevision);
     std::memset(idate, 0, sizeof idate);
     ResetBinaryReader();
+    // An in-process run that ended through an exit handler may leave the file and banks.
+    CloseImage();
+    ReleaseBanks();
     ReleaseCheckedImage();
     SetImageFaultHook(nullptr);
 }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/rerun_command.hpp"
 #include "platform/after_screen.hpp"
 #include "platform/files.hpp"
 #include "platform/files_cause.hpp"
+#include "ui/rerun_command.hpp"
 
 namespace km7 {
 namespace {

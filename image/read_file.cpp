@@ -1,6 +1,6 @@
 #include "image/read_file.hpp"
 
-#include "driver/globals.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 

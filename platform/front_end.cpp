@@ -25,8 +25,9 @@ namespace {
 constexpr int kRowsNeeded = 24;
 
 struct Display {
-    bool mirrored = false;       // the terminal follows the screen as it changes
-    int rows = kScreenRows;      // the screen's rows the terminal shows
+    bool mirrored = false;   // the terminal follows the screen as it changes
+    int rows = kScreenRows;  // the screen's rows the terminal shows
+    TerminalScreens screens = TerminalScreens::kAlternate;
     bool progressLines = false;  // steps of the run as plain lines on standard error
 };
 
@@ -42,8 +43,11 @@ Display ChooseDisplay() {
         return plain;
     }
     const std::optional<TerminalSize> size = SizeOfTerminal(STDOUT_FILENO);
+    const TerminalScreens screens = TermHasAlternateScreen(std::getenv("TERM"))
+                                        ? TerminalScreens::kAlternate
+                                        : TerminalScreens::kSingle;
     if (!size) {
-        return {.mirrored = true};
+        return {.mirrored = true, .screens = screens};
     }
     if (size->columns < kScreenColumns || size->rows < kRowsNeeded) {
         std::fprintf(stderr,
@@ -52,7 +56,7 @@ Display ChooseDisplay() {
                      ToolName(), size->columns, size->rows, kScreenColumns, kRowsNeeded);
         return plain;
     }
-    return {.mirrored = true, .rows = std::min(size->rows, kScreenRows)};
+    return {.mirrored = true, .rows = std::min(size->rows, kScreenRows), .screens = screens};
 }
 
 }  // namespace
@@ -68,7 +72,7 @@ void StartConsoleFrontEnd(const FrontEndOptions& options) {
 
     const Display display = ChooseDisplay();
     if (display.mirrored) {
-        mirror.Start(display.rows);
+        mirror.Start(display.rows, display.screens);
         AddExitAction([](int) { mirror.Stop(); });
     } else {
         if (display.progressLines) {

@@ -36,6 +36,10 @@ bool TermTakesTheScreen(const char* term) {
     return false;
 }
 
+bool TermHasAlternateScreen(const char* term) {
+    return term == nullptr || !std::string_view(term).starts_with("linux");
+}
+
 std::optional<TerminalSize> SizeOfTerminal(int fd) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {

@@ -11,6 +11,10 @@ namespace km7 {
 // rxvt, linux, ...); unset, empty, "dumb" or any other name does not.
 bool TermTakesTheScreen(const char* term);
 
+// Whether such a terminal keeps a second, alternate screen for full-screen programs. The Linux
+// text console (TERM linux) has one screen only: the program's screen stays on it at the end.
+bool TermHasAlternateScreen(const char* term);
+
 struct TerminalSize {
     int columns;
     int rows;

@@ -17,10 +17,11 @@ void TerminalMirror::Send(std::string_view bytes) {
     }
 }
 
-void TerminalMirror::Start(int rows) {
+void TerminalMirror::Start(int rows, TerminalScreens screens) {
     renderer_ = TerminalRenderer(rows);
-    RememberScreenRestore(fd_, TerminalRenderer::LeaveSequence());
-    Send(TerminalRenderer::EnterSequence());
+    screens_ = screens;
+    RememberScreenRestore(fd_, TerminalRenderer::LeaveSequence(screens));
+    Send(TerminalRenderer::EnterSequence(screens));
     running_ = true;
     dirty_ = true;
     Flush();
@@ -52,9 +53,9 @@ void TerminalMirror::Stop() {
     SetConsoleObserver(nullptr);
     SetDelayHook(nullptr);
     running_ = false;
-    Send(TerminalRenderer::LeaveSequence());
+    Send(TerminalRenderer::LeaveSequence(screens_));
     ForgetScreenRestore();
-    Send(TerminalRenderer::FinalScreen(Screen()));
+    Send(TerminalRenderer::AfterLeaving(Screen(), screens_));
 }
 
 }  // namespace km7

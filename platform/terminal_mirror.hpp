@@ -15,12 +15,13 @@ class TerminalMirror {
 public:
     explicit TerminalMirror(int fd) : fd_(fd) {}
 
-    // Enters the alternate screen and follows the console from now on, on a terminal that
-    // shows the screen's first `rows` rows.
-    void Start(int rows = kScreenRows);
+    // Enters the alternate screen (where the terminal has one) and follows the console from
+    // now on, on a terminal that shows the screen's first `rows` rows.
+    void Start(int rows = kScreenRows, TerminalScreens screens = TerminalScreens::kAlternate);
     // Sends the changes, if any.
     void Flush();
-    // The last changes, back to the normal screen, and the final screen printed there.
+    // The last changes, back to the normal screen, and the final screen printed there; a
+    // single screen keeps the program's own.
     void Stop();
 
 private:
@@ -31,6 +32,7 @@ private:
     bool running_ = false;
     bool dirty_ = false;
     bool broken_ = false;  // the terminal took no more output
+    TerminalScreens screens_ = TerminalScreens::kAlternate;
     std::uint64_t lastFlushMicros_ = 0;
     RealClock realTime_;
     TerminalRenderer renderer_;

@@ -1,5 +1,7 @@
 #include "platform/terminal_renderer.hpp"
 
+#include <algorithm>
+
 #include "platform/cp437.hpp"
 
 namespace km7 {
@@ -10,13 +12,38 @@ constexpr int kAnsiOfConsoleColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool ShowsNothing(const Cell& cell) { return cell.ch == ' ' && cell.bg == 0; }
 
-}  // namespace
-
-std::string_view TerminalRenderer::EnterSequence() {
-    return "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J\x1b[?25l";
+// 0 when the whole screen is black blanks.
+int LastRowShowingAnything(const ScreenModel& screen) {
+    int lastRow = 0;
+    for (int y = 1; y <= kScreenRows; ++y) {
+        for (int x = 1; x <= kScreenColumns; ++x) {
+            if (!ShowsNothing(screen.At(x, y))) {
+                lastRow = y;
+            }
+        }
+    }
+    return lastRow;
 }
 
-std::string_view TerminalRenderer::LeaveSequence() { return "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"; }
+}  // namespace
+
+std::string_view TerminalRenderer::EnterSequence(TerminalScreens screens) {
+    return screens == TerminalScreens::kAlternate ? "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J\x1b[?25l"
+                                                  : "\x1b[?7l\x1b[0m\x1b[2J\x1b[?25l";
+}
+
+std::string_view TerminalRenderer::LeaveSequence(TerminalScreens screens) {
+    return screens == TerminalScreens::kAlternate ? "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"
+                                                  : "\x1b[0m\x1b[?7h\x1b[?25h";
+}
+
+std::string TerminalRenderer::AfterLeaving(const ScreenModel& screen, TerminalScreens screens) {
+    if (screens == TerminalScreens::kAlternate) {
+        return FinalScreen(screen);
+    }
+    const int row = std::min(LastRowShowingAnything(screen) + 1, kScreenRows);
+    return "\x1b[" + std::to_string(row) + ";1H";
+}
 
 void TerminalRenderer::MoveTo(std::string& out, int x, int y) {
     if (x != termX_ || y != termY_) {
@@ -68,14 +95,7 @@ std::string TerminalRenderer::Frame(const ScreenModel& screen) {
 }
 
 std::string TerminalRenderer::FinalScreen(const ScreenModel& screen) {
-    int lastRow = 0;
-    for (int y = 1; y <= kScreenRows; ++y) {
-        for (int x = 1; x <= kScreenColumns; ++x) {
-            if (!ShowsNothing(screen.At(x, y))) {
-                lastRow = y;
-            }
-        }
-    }
+    const int lastRow = LastRowShowingAnything(screen);
     std::string out;
     for (int y = 1; y <= lastRow; ++y) {
         int lastColumn = kScreenColumns;

@@ -1,15 +1,16 @@
 #include <cstdio>
 
 #include "commands/read_cmd.hpp"
+#include "commands/run_state.hpp"
+#include "commands/verify_cmd.hpp"
 #include "commands/write_cmd.hpp"
 #include "drive/flash_leave.hpp"
-#include "driver/command_line.hpp"
-#include "driver/globals.hpp"
-#include "driver/screen.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "program/program.hpp"
-#include "program/run_state.hpp"
+#include "ui/command_line.hpp"
+#include "ui/globals.hpp"
+#include "ui/screen.hpp"
 
 namespace km7 {
 
@@ -43,9 +44,11 @@ void RunRequest(const CommandRequest& request) {
     RunState run(request);
 
     if (request.eKind == REQ_READ) {
-        ReadCmd(run.link);
+        ReadCmd(run);
+    } else if (request.eKind == REQ_VERIFY) {
+        VerifyCmd(run);
     } else {
-        WriteCmd(run.link);
+        WriteCmd(run);
     }
 
     fgResetIDE(run.link);

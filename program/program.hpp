@@ -2,7 +2,7 @@
 // usage text, 2 after a refused command line, 240-255 after a fatal error.
 #pragma once
 
-#include "driver/command_line.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7 {
 

@@ -1,16 +1,22 @@
-#include "driver/globals.hpp"
+#include "commands/journal.hpp"
+#include "flash/chip_record.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "program/program.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
 void ResetProgramState() {
     ResetConsole();
-    ResetDriverState();
+    ResetUiState();
     ResetImageState();
     HeapClearFailure();
+    ClearChipRecord();
+    ResetJournal();
+    SetErrorExitHook(nullptr);
 }
 
 }  // namespace km7

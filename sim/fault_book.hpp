@@ -10,7 +10,7 @@
 
 namespace km7::sim {
 
-inline constexpr int kFaultKindCount = static_cast<int>(FaultKind::kAllocFail) + 1;
+inline constexpr int kFaultKindCount = static_cast<int>(FaultKind::kPowerCut) + 1;
 
 class FaultBook {
 public:

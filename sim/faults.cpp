@@ -29,6 +29,7 @@ constexpr std::array<FaultHelp, kFaultKindCount> kFaultHelp{{
     {"no-ids=N@M", "N ID-mode sessions after the first M answer 0xFF", kAnyChip},
     {"read-stall=N@M", "after M flash read steps the drive stays busy", kAnyChip},
     {"alloc-fail=N", "the Nth allocation of a 32 KB image bank fails", kAnyChip},
+    {"power-cut=N", "the PC loses power at port cycle N: nothing runs after it", kAnyChip},
 }};
 
 }  // namespace
@@ -86,16 +87,19 @@ Fault ParseFault(std::string_view text) {
         throw std::invalid_argument("fault in-flash-mode takes no count");
     }
     const bool busy = fault.kind == FaultKind::kBusy;
+    // Both name a place of their own, not events that pass unharmed first.
+    const bool placed = busy || fault.kind == FaultKind::kPowerCut;
     const std::size_t at = number.find('@');
     if (at != std::string_view::npos) {
         const std::string_view passing = number.substr(at + 1);
         const char* passingEnd = passing.data() + passing.size();
         const auto [stop, failure] = std::from_chars(passing.data(), passingEnd, fault.after);
-        if (busy || passing.empty() || failure != std::errc{} || stop != passingEnd ||
+        if (placed || passing.empty() || failure != std::errc{} || stop != passingEnd ||
             fault.after < 0) {
-            throw std::invalid_argument(
-                "fault " + std::string(name) + ": \"@" + std::string(passing) +
-                "\" must give how many events pass first" + (busy ? " (busy takes none)" : ""));
+            throw std::invalid_argument("fault " + std::string(name) + ": \"@" +
+                                        std::string(passing) +
+                                        "\" must give how many events pass first" +
+                                        (placed ? " (" + std::string(name) + " takes none)" : ""));
         }
         number = number.substr(0, at);
     }

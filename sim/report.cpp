@@ -36,6 +36,9 @@ std::string Simulator::Report(int exitStatus) const {
             Line(text, "fault_" + std::string(FaultName(fault)), FaultHits(fault));
         }
     }
+    if (const std::optional<std::uint64_t> cut = PowerCutCycle()) {
+        Line(text, "power_cut", *cut);
+    }
     for (const Violation& violation : Violations()) {
         Line(text, "violation", std::to_string(violation.cycle) + " " + violation.reason);
     }

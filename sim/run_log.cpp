@@ -151,6 +151,11 @@ void RunLog::Exit(int status) {
     sink_("exit " + std::to_string(status));
 }
 
+void RunLog::PowerCut(std::uint64_t cycle) {
+    Flush();
+    sink_("power cut at port cycle " + std::to_string(cycle));
+}
+
 void RunLog::Begin(Pending kind, DWORD first, DWORD last) {
     Flush();
     pending_ = kind;

@@ -14,6 +14,7 @@
 //   exit 0
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,6 +45,9 @@ public:
 
     // The run ends with `status`: the operation under way is told, then "exit STATUS".
     void Exit(int status);
+    // The power is cut after port cycle `cycle`: the operation under way is told as far as it
+    // came, then "power cut at port cycle CYCLE".
+    void PowerCut(std::uint64_t cycle);
 
 private:
     enum class Pending { kNone, kIdentification, kErase, kByteUnit, kPage, kReadRange };

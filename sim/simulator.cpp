@@ -276,6 +276,9 @@ std::uint64_t Simulator::Programs() const { return state_->context.programs; }
 std::uint64_t Simulator::IgnoredCommands() const { return state_->context.ignoredCommands; }
 
 std::uint64_t Simulator::FaultHits(FaultKind kind) const {
+    if (kind == FaultKind::kPowerCut) {
+        return PowerCutCycle().has_value() ? 1 : 0;
+    }
     if (kind != FaultKind::kAllocFail) {
         return state_->context.faults.Hits(kind);
     }
@@ -287,6 +290,16 @@ std::uint64_t Simulator::FaultHits(FaultKind kind) const {
         }
     }
     return 0;
+}
+
+std::optional<std::uint64_t> Simulator::PowerCutCycle() const {
+    for (const Fault& fault : state_->config.faults) {
+        const auto cycle = static_cast<std::uint64_t>(fault.count);
+        if (fault.kind == FaultKind::kPowerCut && PortCycles() >= cycle) {
+            return cycle;
+        }
+    }
+    return std::nullopt;
 }
 
 const std::vector<TraceEvent>& Simulator::Trace() const { return state_->memoryTrace.events; }

@@ -72,6 +72,9 @@ enum class FaultKind {
     kNoIds,           // the chip answers 0xFF in ID mode
     kReadStall,       // the drive stops answering at a flash-mode read step, until it leaves
     kAllocFail,       // the Nth allocation of a 32 KB block fails (a platform fault)
+    // The PC loses power at port cycle N (a platform fault): the tool that runs the program
+    // stops it there; the simulator counts the fault struck once its Nth cycle has passed.
+    kPowerCut,
 };
 
 struct Fault {
@@ -177,13 +180,16 @@ public:
     std::uint64_t IgnoredCommands() const;
     // How often each configured fault struck.
     std::uint64_t FaultHits(FaultKind kind) const;
+    // The port cycle of a power cut that has struck: none before its cycle has passed.
+    std::optional<std::uint64_t> PowerCutCycle() const;
     // The trace kept in memory: empty when it goes to a TraceSink.
     const std::vector<TraceEvent>& Trace() const;
     // Keys read by the program, for the trace ("K").
     void RecordKey();
 
     // The report: key=value lines (exit, port_cycles, virtual_us, violations,
-    // flash_mode_at_exit, erases, programs, ignored_commands, fault_<name>, violation=...).
+    // flash_mode_at_exit, erases, programs, ignored_commands, fault_<name>, power_cut after
+    // a power cut, violation=...).
     std::string Report(int exitStatus) const;
 
 private:

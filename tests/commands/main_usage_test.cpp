@@ -60,7 +60,8 @@ TEST_F(MainUsageTest, MisusedOwnOptionsEndWithTwoAndTheReasonBeforeTheScreen) {
          "--backup, such as --backup OLD. Nothing was done.\n"},
         {{"--backup", "old", "--log", "fw"},
          "km7: --log: an image's FILENAME does not begin with \"--\"; the program's own options "
-         "are --backup NAME, --read NAME and --channel CMD,CTL, in front of it. Nothing was "
+         "are --backup NAME, --read NAME, --verify FILENAME and --channel CMD,CTL, in front of "
+         "it. Nothing was "
          "done.\n"},
         {{"--read", "old", "fw"},
          "km7: --read old fw: only a position 1 to 4 may follow --read NAME. Nothing was done.\n"},

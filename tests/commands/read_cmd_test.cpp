@@ -143,7 +143,10 @@ TEST_P(UnknownChipReadTest, EndsBeforeReadingWithNoFile) {
 
     EXPECT_EQ(run.status, std::optional<int>(248));
     EXPECT_EQ(Text(22, 22, 19), "fail to read flash!");
-    EXPECT_TRUE(std::filesystem::is_empty(".")) << "no save, whole or unfinished";
+    // The journal of the run, and no save, whole or unfinished.
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(".")) {
+        EXPECT_EQ(entry.path().filename(), "KM7.LOG");
+    }
     // The IDs at 0 and 1 are all that was read of the chip; the share read was never shown.
     for (const FlashAccess& read : steps.Reads()) {
         EXPECT_LT(read.address, 2u) << std::hex << read.address;

@@ -5,13 +5,13 @@
 
 #include "drive/atapi.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "program/program.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -75,7 +75,7 @@ void UpdateTest::SetUp() { ResetProgramState(); }
 
 void UpdateTest::TearDown() {
     SetConsoleObserver(nullptr);
-    ResetDriverState();
+    ResetUiState();
     HeapClearFailure();
 }
 
@@ -131,7 +131,13 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
         FlashStepBus readBack;
         FlashStepBus& probe = steps != nullptr ? *steps : readBack;
         probe.Attach();
+        if (relay_ != nullptr) {
+            relay_->below = InstallPortBus(relay_);
+        }
         run.status = RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
+        if (relay_ != nullptr) {
+            InstallPortBus(relay_->below);
+        }
         probe.Detach();
         run.readBack = probe.ReadsSinceLastWrite();
     }

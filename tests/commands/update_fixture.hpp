@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ports.hpp"
 #include "sim/simulator.hpp"
 #include "tests/support/flash_step_bus.hpp"
 #include "tests/support/test_image.hpp"
@@ -38,6 +39,17 @@ std::vector<int> ExpectedPercentages(int windows);
 // The checksum line of row 19 for this sum, as the closing format gives it.
 std::string ChecksumLine(WORD sum);
 
+// A bus a test puts between the program and the simulator for one run: every cycle goes on to
+// the bus below it, and a test's own relay may change what comes back.
+class RelayBus : public PortBus {
+public:
+    PortBus* below = nullptr;  // set by the run
+    BYTE ReadByte(WORD port) override { return below->ReadByte(port); }
+    void WriteByte(WORD port, BYTE value) override { below->WriteByte(port, value); }
+    WORD ReadWord(WORD port) override { return below->ReadWord(port); }
+    void WriteWord(WORD port, WORD value) override { below->WriteWord(port, value); }
+};
+
 class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -53,6 +65,7 @@ protected:
     static std::string Text(int x, int y, int length);
 
     std::unique_ptr<sim::Simulator> sim_;
+    RelayBus* relay_ = nullptr;  // when set, the next run's cycles pass through it
 };
 
 }  // namespace km7::test

@@ -7,9 +7,9 @@
 
 #include "drive/atapi.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/globals.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
 #include "tests/support/legacy_position.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {

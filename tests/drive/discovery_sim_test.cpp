@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "commands/run_state.hpp"
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
 #include "drive/guard_word.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
 #include "platform/ports.hpp"
-#include "program/run_state.hpp"
 #include "sim/simulator.hpp"
 #include "tests/support/exit_capture.hpp"
 #include "tests/support/legacy_position.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -62,13 +62,13 @@ class DiscoverySimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetConsole();
-        ResetDriverState();
+        ResetUiState();
         HeapClearFailure();
         SetGuardWord(sim::kDefaultGuardWord);
     }
     void TearDown() override {
         ClearExitActions();
-        ResetDriverState();
+        ResetUiState();
     }
 
     // Runs discovery on a simulator built from `config`, at `forced` or by the scan.

@@ -85,10 +85,10 @@ void ScriptAll(RecordingBus& bus, WORD port, const std::vector<WORD>& values) {
 }
 
 void DriveBusTest::SetUp() {
-    DriverTest::SetUp();
+    UiTest::SetUp();
     InstallPortBus(&timed_);
 }
 
-void DriveBusTest::TearDown() { DriverTest::TearDown(); }
+void DriveBusTest::TearDown() { UiTest::TearDown(); }
 
 }  // namespace km7::test

@@ -8,7 +8,7 @@
 #include "drive/drive_link.hpp"
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
-#include "tests/driver/driver_fixture.hpp"
+#include "tests/ui/ui_fixture.hpp"
 
 namespace km7::test {
 
@@ -75,7 +75,7 @@ private:
     VirtualClock& clock_;
 };
 
-class DriveBusTest : public DriverTest {
+class DriveBusTest : public UiTest {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -5,10 +5,10 @@
 #include <deque>
 
 #include "drive/discovery.hpp"
-#include "driver/globals.hpp"
 #include "platform/keyboard.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
 #include "tests/support/legacy_position.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {

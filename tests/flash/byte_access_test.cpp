@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "driver/globals.hpp"
 #include "flash/flash_access.hpp"
 #include "image/banks.hpp"
 #include "tests/flash/flash_bus_fixture.hpp"
 #include "tests/support/legacy_position.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/erase.hpp"
 #include "tests/flash/flash_bus_fixture.hpp"
 #include "tests/flash/typed_chip_table.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "image/banks.hpp"
 #include "platform/console.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -55,7 +55,7 @@ Lines PollCycles(BYTE bA16, BYTE value) {
 }
 
 void FlashBusTest::SetUp() {
-    ResetDriverState();
+    ResetUiState();
     ResetConsole();
     _ppbWBuf[0] = bank0.data();
     _bWBank = 0;

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/program_unit.hpp"
 #include "image/banks.hpp"
 #include "platform/console.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 
 void FlashSimTest::SetUp() {
-    ResetDriverState();
+    ResetUiState();
     ResetConsole();
     for (int bank = 0; bank < 2; ++bank) {
         banks_[bank].assign(0x8000, 0xFF);
@@ -55,7 +55,7 @@ BYTE FlashSimTest::fgProgramWindow() {
     _bWBank = 0;
     _wWIdx = 0;
     for (DWORD offset = 0; offset < kWindowSize; offset += chip._wWRITE_SEC_SIZE) {
-        if (!fgSProgramFlash(flash, chip, _dStartAddr + offset)) {
+        if (!fgSProgramFlash(flash, chip, dStartAddr + offset)) {
             return 0;
         }
         if (_wWIdx == kBankSize) {

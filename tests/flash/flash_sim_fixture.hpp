@@ -26,13 +26,14 @@ protected:
     void StartWithRow(int row);
     // The window's image: offsets 0-0x7FFF from bank 0, the rest from bank 1.
     void LoadWindow(const std::vector<BYTE>& window);
-    // Programs the loaded window at _dStartAddr unit by unit, walking the banks as the write
+    // Programs the loaded window at dStartAddr unit by unit, walking the banks as the write
     // command does; 0 at the first unit that fails.
     BYTE fgProgramWindow();
     std::span<const BYTE> FlashAt(DWORD start, DWORD length) const;
 
     std::unique_ptr<sim::Simulator> simulator;
-    DriveLink link;  // at the primary master
+    DriveLink link;        // at the primary master
+    DWORD dStartAddr = 0;  // flash address of the window under test
     DriveFlashBus flash{link._position};
     ChipState chip;
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/erase.hpp"
@@ -16,6 +15,7 @@
 #include "platform/console.hpp"
 #include "tests/flash/memory_bus.hpp"
 #include "tests/flash/typed_chip_table.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -43,7 +43,7 @@ Cycles Repeat(const Cycles& cycles, int times) {
 class OnMemoryBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetDriverState();
+        ResetUiState();
         ResetConsole();
         previousClock_ = InstallClock(&clock);
         _ppbWBuf[0] = bank0.data();

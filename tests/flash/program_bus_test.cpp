@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/program_unit.hpp"
 #include "image/banks.hpp"
 #include "platform/console.hpp"
 #include "tests/flash/flash_bus_fixture.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/globals.hpp"
 #include "flash/chip_commands.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/erase.hpp"
@@ -13,6 +12,7 @@
 #include "platform/console.hpp"
 #include "tests/flash/flash_sim_fixture.hpp"
 #include "tests/flash/typed_chip_table.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -45,8 +45,8 @@ TEST_F(ProgramSim, WindowOfEachKindOfChipReadsBackEqual) {
         StartProgrammed(row);
         const std::vector<BYTE> window = PatternWindow(static_cast<unsigned>(row));
         LoadWindow(window);
-        _dStartAddr = 0;
-        ASSERT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 1);
+        dStartAddr = 0;
+        ASSERT_EQ(fgEraseFlash(flash, chip, dStartAddr), 1);
         ASSERT_EQ(fgProgramWindow(), 1);
         EXPECT_TRUE(FlashEquals(0, window));
         ASSERT_TRUE(simulator->Violations().empty());
@@ -58,9 +58,9 @@ TEST_F(ProgramSim, SecondWindowOfA128KbSectorKeepsTheFirst) {
     const std::vector<BYTE> first = PatternWindow(1);
     const std::vector<BYTE> second = PatternWindow(2);
     for (DWORD start : {0x00000u, 0x10000u}) {
-        _dStartAddr = start;
+        dStartAddr = start;
         LoadWindow(start == 0 ? first : second);
-        ASSERT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 1);
+        ASSERT_EQ(fgEraseFlash(flash, chip, dStartAddr), 1);
         ASSERT_EQ(fgProgramWindow(), 1);
     }
     EXPECT_TRUE(FlashEquals(0x00000, first));
@@ -72,8 +72,8 @@ TEST_F(ProgramSim, UpperWindowsOfABigChipGoThroughTheFeaturesRegister) {
     StartProgrammed(0);  // 1 MB: A19-A17 of every window
     const std::vector<BYTE> window = PatternWindow(7);
     LoadWindow(window);
-    _dStartAddr = 0xF0000;
-    ASSERT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 1);
+    dStartAddr = 0xF0000;
+    ASSERT_EQ(fgEraseFlash(flash, chip, dStartAddr), 1);
     ASSERT_EQ(fgProgramWindow(), 1);
     EXPECT_TRUE(FlashEquals(0xF0000, window));
     EXPECT_EQ(FlashAt(0, 1)[0], 0x00);  // the first window untouched
@@ -164,7 +164,7 @@ TEST_F(ProgramSim, PageThatDoesNotSettleIsWrittenAgainSilently) {
 
 TEST_F(ProgramSim, EraseThatFailsTenTimesStillSucceeds) {
     StartProgrammed(2, {{sim::FaultKind::kEraseFail, 10}});
-    ASSERT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 1);
+    ASSERT_EQ(fgEraseFlash(flash, chip, dStartAddr), 1);
     EXPECT_EQ(simulator->FaultHits(sim::FaultKind::kEraseFail), 10u);
     const auto window = FlashAt(0, kWindowSize);
     EXPECT_TRUE(std::all_of(window.begin(), window.end(), [](BYTE b) { return b == 0xFF; }));
@@ -172,7 +172,7 @@ TEST_F(ProgramSim, EraseThatFailsTenTimesStillSucceeds) {
 
 TEST_F(ProgramSim, EraseThatFailsElevenTimesFails) {
     StartProgrammed(58, {{sim::FaultKind::kEraseFail, 11}});
-    EXPECT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 0);
+    EXPECT_EQ(fgEraseFlash(flash, chip, dStartAddr), 0);
 }
 
 // A port cycle of 1 ms makes the bounds arrive after few cycles; the waits measure time, so
@@ -205,7 +205,7 @@ class StuckEraseOfEachKind : public StuckToggle,
 TEST_P(StuckEraseOfEachKind, EraseGivesUpAtTheFirstWaitPastItsBound) {
     StartStuck(GetParam().row);
     const std::uint64_t start = simulator->VirtualMicros();
-    EXPECT_EQ(fgEraseFlash(flash, chip, _dStartAddr), 0);
+    EXPECT_EQ(fgEraseFlash(flash, chip, dStartAddr), 0);
     const std::uint64_t spent = simulator->VirtualMicros() - start;
     EXPECT_GE(spent, GetParam().bound);
     EXPECT_LT(spent, GetParam().bound + 1'000'000);

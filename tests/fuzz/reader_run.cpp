@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/read_file.hpp"
@@ -11,6 +10,7 @@
 #include "platform/heap.hpp"
 #include "platform/recording_bus.hpp"
 #include "tests/fuzz/work_folder.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::fuzz {
 namespace {
@@ -55,7 +55,7 @@ RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long r
     InstallPortBus(&bus);
     bus.Clear();
     SetExitHandler(ThrowingExitHandler);
-    ResetDriverState();
+    ResetUiState();
     ResetImageState();
     HeapClearFailure();
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "image/read_file.hpp"
 #include "platform/heap.hpp"
 #include "tests/image/image_fixture.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "tests/image/image_fixture.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
@@ -17,6 +15,8 @@
 #include "platform/heap.hpp"
 #include "tests/image/image_fixture.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -48,7 +48,7 @@ protected:
     // CheckImage of `path`; the error index the hook saw, or -1.
     int Check(const std::string& path, bool hex) {
         // A report leaves the reading where it stood, as it does for a tool.
-        ResetDriverState();
+        ResetUiState();
         _fgHexFile = hex ? 1 : 0;
         SetImageFaultHook(ThrowReported);
         try {

@@ -3,26 +3,26 @@
 #include <cstdio>
 #include <fstream>
 
-#include "driver/globals.hpp"
 #include "image/identity.hpp"
 #include "image/read_file.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "tests/support/exit_capture.hpp"
 #include "tests/support/test_image.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 
 void ImageTest::SetUp() {
     ResetConsole();
-    ResetDriverState();
+    ResetUiState();
     ResetImageState();
     HeapClearFailure();
     previousBus_ = InstallPortBus(&bus_);
 }
 
 void ImageTest::TearDown() {
-    ResetDriverState();
+    ResetUiState();
     ResetImageState();
     HeapClearFailure();
     InstallPortBus(previousBus_);

@@ -1,6 +1,7 @@
-// Start-of-run state for the image readers' in-process tests: fresh program-wide state, a
-// recording bus for the leave-flash-mode command of the error exit, and helpers that write an
-// image file, open it as the write command does and run the reader to its result or its exit.
+// Start-of-run state for the image readers' in-process tests: fresh program-wide state, the
+// run under way, a recording bus for the leave-flash-mode command of the error exit, and helpers
+// that write an image file, open it as the write command does and run the reader to its result or
+// its exit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/run_state.hpp"
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
 
@@ -46,6 +48,9 @@ protected:
 private:
     RecordingBus bus_;
     PortBus* previousBus_ = nullptr;
+    // The run under way, which the error exit tidies through: it closes the file and releases
+    // the banks.
+    RunState run_{CommandRequest{}};
 };
 
 // One HEX record from its fields, checksum computed: ":LLAAAATT<data>CC".

@@ -81,5 +81,46 @@ TEST(TerminalRendererTest, TheFinalScreenGoesDownToTheLastRowThatShowsAnything) 
               "\x1b[0;37;40m  \x1b[0;37;44m \x1b[0m\n");
 }
 
+// The Linux text console has one screen: entering clears it without switching, leaving gives
+// back the wrap and the cursor, and the screen stays as the last frame left it, the cursor put
+// below its last row that shows anything; from row 25 it stays there, as a line end would
+// scroll the screen.
+TEST(TerminalRendererTest, ASingleScreenIsNotSwitchedAndKeepsTheProgramsScreen) {
+    EXPECT_EQ(TerminalRenderer::EnterSequence(TerminalScreens::kSingle),
+              "\x1b[?7l\x1b[0m\x1b[2J\x1b[?25l");
+    EXPECT_EQ(TerminalRenderer::LeaveSequence(TerminalScreens::kSingle),
+              "\x1b[0m\x1b[?7h\x1b[?25h");
+    EXPECT_EQ(TerminalRenderer::EnterSequence(TerminalScreens::kAlternate),
+              "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J\x1b[?25l");
+    EXPECT_EQ(TerminalRenderer::LeaveSequence(TerminalScreens::kAlternate),
+              "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+
+    struct Case {
+        int row;  // the one row that shows anything; 0 none
+        Cell cell;
+        const char* after;
+    };
+    for (const Case& c :
+         {Case{0, {}, "\x1b[1;1H"}, Case{1, Cell{'A', 15, 1}, "\x1b[2;1H"},
+          Case{23, Cell{205, 7, 0}, "\x1b[24;1H"}, Case{24, Cell{' ', 7, 4}, "\x1b[25;1H"},
+          Case{25, Cell{'!', 14, 0}, "\x1b[25;1H"}}) {
+        SCOPED_TRACE(c.row);
+        ScreenModel screen;
+        if (c.row > 0) {
+            screen.cells[c.row - 1][40] = c.cell;
+        }
+        EXPECT_EQ(TerminalRenderer::AfterLeaving(screen, TerminalScreens::kSingle), c.after);
+    }
+}
+
+// With an alternate screen, the final screen follows the leave sequence in the normal one.
+TEST(TerminalRendererTest, AfterLeavingTheAlternateScreenTheFinalScreenIsPrinted) {
+    ScreenModel screen;
+    screen.cells[1][2] = Cell{'N', 7, 0};
+    screen.cells[1][3] = Cell{'G', 7, 0};
+    EXPECT_EQ(TerminalRenderer::AfterLeaving(screen, TerminalScreens::kAlternate),
+              "\x1b[0m\n\x1b[0;37;40m  NG\x1b[0m\n");
+}
+
 }  // namespace
 }  // namespace km7

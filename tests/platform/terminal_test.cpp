@@ -221,6 +221,30 @@ INSTANTIATE_TEST_SUITE_P(Terminals, MirrorTerminalTest,
                              return std::string(info.param.name);
                          });
 
+// The Linux text console (TERM linux) has no alternate screen: the program's screen stays on
+// it as the last frame left it, with no second copy printed below, which would scroll it; the
+// cursor waits below the last row that shows anything.
+TEST_F(TerminalTest, TheLinuxConsoleKeepsTheScreenWithoutASecondCopy) {
+    EXPECT_EXIT(
+        {
+            setenv("TERM", "linux", 1);
+            dup2(slave_, STDIN_FILENO);
+            dup2(slave_, STDOUT_FILENO);
+            StartConsoleFrontEnd({});
+            DrawNg();
+            ProgramExit(0x1F4);
+        },
+        ::testing::ExitedWithCode(0xF4), "^$");
+    const std::string end = "NG\x1b[0m\x1b[?7h\x1b[?25h\x1b[3;1H";
+    std::string output = TerminalOutput(end);
+    EXPECT_EQ(output.rfind("\x1b[?7l\x1b[0m\x1b[2J\x1b[?25l", 0), 0u)
+        << testing::PrintToString(output);
+    EXPECT_TRUE(EndsWith(output, end)) << testing::PrintToString(output);
+    EXPECT_EQ(output.find("\x1b[?1049"), std::string::npos);
+    EXPECT_EQ(output.find("\n"), std::string::npos);
+    EXPECT_TRUE(ModesAreBack());
+}
+
 struct PlainCase {
     const char* name;
     const char* term;  // null: TERM unset
@@ -288,6 +312,13 @@ TEST(TerminalKind, KnownFamiliesTakeTheScreenAndNothingElseDoes) {
         EXPECT_FALSE(TermTakesTheScreen(term)) << term;
     }
     EXPECT_FALSE(TermTakesTheScreen(nullptr));
+    // Only the Linux console of those has a single screen.
+    for (const char* term : {"linux", "linux-16color"}) {
+        EXPECT_FALSE(TermHasAlternateScreen(term)) << term;
+    }
+    for (const char* term : {"xterm", "screen", "tmux-256color", "putty", "st"}) {
+        EXPECT_TRUE(TermHasAlternateScreen(term)) << term;
+    }
 }
 
 TEST_F(TerminalTest, AFatalSignalPutsTheTerminalBackAndStillEndsTheProcess) {

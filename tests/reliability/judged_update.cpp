@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "drive/guard_word.hpp"
-#include "driver/globals.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/heap.hpp"
 #include "program/program.hpp"
 #include "tests/reliability/tail_bus.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -68,7 +68,7 @@ std::string Trimmed(std::string text) {
 void JudgedUpdateTest::SetUp() { ResetProgramState(); }
 
 void JudgedUpdateTest::TearDown() {
-    ResetDriverState();
+    ResetUiState();
     HeapClearFailure();
 }
 

@@ -208,36 +208,46 @@ TEST(RefusedImageProcess, TwoNamesEqualIgnoringCaseAreNamedOnStandardError) {
     EXPECT_NE(ReadFileBytes(report).find("port_cycles=0\n"), std::string::npos);
 }
 
-// Row 24 answers the IDs of row 5, which comes first in the table: the update takes it for a
-// 512 KB chip with 1 KB sectors, and its erase clears only the first 512 bytes of every 1 KB.
-// The image leaves the upper half of every 1 KB at 0xFF, which is never programmed: only the
-// read-back sees the old contents there.
-TEST_F(RefusedImageTest, OldContentsLeftByAWrongGeometryEndWithTheVerifyError) {
-    TestImage image = DriveImage(1);
-    for (std::size_t at = 0; at < kWindowBytes; ++at) {
-        if (at % 0x400 >= 0x200) {
-            image.Bytes()[at] = 0xFF;
+// A programmed byte that reads otherwise once the read-back has begun (its line on the
+// screen): the data byte of the first flash read from then on, with one bit turned.
+class DriftingBus final : public PortBus {
+public:
+    explicit DriftingBus(PortBus& next) : next_(next) {}
+    BYTE ReadByte(WORD port) override {
+        const BYTE value = next_.ReadByte(port);
+        if (port != 0x1F3 || drifted_ ||
+            Screen().RowText(17).find("Verifying") == std::string::npos) {
+            return value;
         }
+        drifted_ = true;
+        return static_cast<BYTE>(value ^ 0x04);
     }
+    void WriteByte(WORD port, BYTE value) override { next_.WriteByte(port, value); }
+    WORD ReadWord(WORD port) override { return next_.ReadWord(port); }
+    void WriteWord(WORD port, WORD value) override { next_.WriteWord(port, value); }
+
+private:
+    PortBus& next_;
+    bool drifted_ = false;
+};
+
+// The chip holds the image, but the read-back finds a byte that differs: the verify error,
+// never 0, with the read-back line blanked before the error exit draws its screen.
+TEST_F(RefusedImageTest, AByteReadBackOtherwiseEndsWithTheVerifyError) {
+    TestImage image = DriveImage(1);
     const std::string base = TempPath("fw");
     image.WriteBinary(base + ".KBN");
     sim::SimConfig config;
-    config.chip.row = 24;
     config.flashIn = std::vector<BYTE>(sim::ChipSize(config.chip), 0x00);
     const std::vector<BYTE> old = config.flashIn;
 
-    const int status = Run(config, {base, "b"});
+    const int status = Run(config, {base, "b"}, 0x1F0, true, [](PortBus& simulator) {
+        return std::make_unique<DriftingBus>(simulator);
+    });
 
     ExpectEnding(status, 245, kVerifyFailed, 0);
-    std::vector<BYTE> expected = old;
-    for (std::size_t at = 0; at < kWindowBytes; ++at) {
-        if (at % 0x400 < 0x200) {
-            expected[at] = image.Bytes()[at];
-        }
-    }
-    EXPECT_TRUE(SameFlash(Sim().Flash(), expected));
+    EXPECT_TRUE(SameFlash(Sim().Flash(), WindowsOver(old, image.Bytes(), 1)));
     EXPECT_FALSE(Sim().InFlashMode(1));
-    // The read-back line is blanked before the error exit draws its screen.
     EXPECT_EQ(Screen().RowText(17).substr(50, 26), std::string(26, ' '));
 }
 

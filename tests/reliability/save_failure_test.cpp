@@ -153,6 +153,10 @@ TEST_P(SaveFailureTest, EndsWithNoPartialFileAndTheChipAsItWas) {
         DriveImage(2).WriteBinary("fw.kbn");
         before.push_back("fw.kbn");
     }
+    // A run that reached the drive keeps its journal beside the save.
+    if (!c.driveUntouched) {
+        before.push_back("KM7.LOG");
+    }
     sim::SimConfig config;
     config.flashIn = TestImage(8, 41).Bytes();
     config.faults = c.faults;

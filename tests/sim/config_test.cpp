@@ -24,7 +24,7 @@ std::string Refusal(Attempt attempt) {
 }
 
 TEST(ParseFault, ReadsEveryFaultByNameWithAndWithoutACount) {
-    for (int index = 0; index <= static_cast<int>(FaultKind::kAllocFail); ++index) {
+    for (int index = 0; index <= static_cast<int>(FaultKind::kPowerCut); ++index) {
         const auto kind = static_cast<FaultKind>(index);
         const Fault plain = ParseFault(FaultName(kind));
         EXPECT_EQ(plain.kind, kind);
@@ -58,6 +58,8 @@ TEST(ParseFault, RefusesWhatNamesNoFaultOrNoSensibleCount) {
         {"erase-fail=3@x", "erase-fail: \"@x\" must give how many"},
         {"erase-fail=@2", "erase-fail: the count must be"},
         {"busy=1@2", "busy takes none"},
+        {"power-cut=900@2", "power-cut takes none"},
+        {"power-cut=0", "power-cut: the count must be"},
     };
     for (const auto& [text, message] : refused) {
         const std::string error =

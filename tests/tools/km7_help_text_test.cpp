@@ -7,10 +7,10 @@
 #include <string>
 
 #include "drive/guard_word.hpp"
-#include "driver/command_line.hpp"
 #include "sim/simulator.hpp"
 #include "tests/support/tool_run.hpp"
 #include "tools/km7/help_text.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7::test {
 namespace {

@@ -55,16 +55,14 @@ const VerdictCase kCases[] = {
     {"three windows on a 128 KB chip", "BIG.KBN", 36, 242,
      "\"flash size is smaller then the selected address!\" (exit status 242): 3 windows",
      [](const std::string& path) { DriveImage(3).WriteBinary(path); }},
-    // Row 24 answers the IDs of row 5, a 512 KB chip: its 256 KB are not what the size check
-    // sees.
-    {"eight windows on row 24", "EIGHT.KBN", 24, 0, "(identified as row 5, 512 KB)",
-     [](const std::string& path) {
-         TestImage image = DriveImage(8);
-         for (std::size_t at = 0; at < image.Bytes().size(); ++at) {
-             image.Bytes()[at] = at < 0x40000 ? image.Bytes()[at] : image.Bytes()[at - 0x40000];
-         }
-         image.WriteBinary(path);
-     }},
+    // Row 24 answers the IDs of row 5, a 512 KB chip. Its 256 KB read the same again 256 KB
+    // higher, so the update takes it as row 24; past 256 KB it cannot know which chip it has.
+    {"four windows on row 24", "FOUR.KBN", 24, 0, "(taken as row 24, 256 KB; row 5 (512 KB)",
+     [](const std::string& path) { DriveImage(4).WriteBinary(path); }},
+    {"eight windows on row 24", "EIGHT.KBN", 24, 243,
+     "\"fail to identify the flash type!\" (exit status 243): 8 windows (512 KB) reach past "
+     "the 256 KB of the chip of row 24",
+     [](const std::string& path) { DriveImage(8).WriteBinary(path); }},
     {"seventeen windows", "HUGE.KBN", std::nullopt, 242,
      "(exit status 242): more than 16 windows: no chip holds them",
      [](const std::string& path) { DriveImage(17).WriteBinary(path); }},

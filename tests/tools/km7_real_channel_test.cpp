@@ -6,6 +6,7 @@
 // driver claims ends with 254, naming the driver, before any request for ports; a free one
 // goes on to ask for its ports (the tripwire kills it there).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -38,7 +39,8 @@ protected:
             args, {"KM7_GUARD=5A7C"},
             {.portTable = portTable, .pciDevices = tree_.Root() + "/sys/bus/pci/devices"});
     }
-    const SysfsTree tree_{"real-channel"};
+    // A tree of its own: the tests run in processes of their own at the same time.
+    const SysfsTree tree_{"real-channel-" + std::to_string(getpid())};
 };
 
 constexpr char kNoClaims[] =

@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/screen_dump.hpp"
 #include "platform/x86_port_bus.hpp"
 #include "tests/support/ioports_tables.hpp"
 #include "tests/support/test_image.hpp"
@@ -154,7 +156,9 @@ TEST(Km7RealEntryDeathTest, AChannelThatADriverHoldsEndsWith254AndNothingAskedFo
                     "its controller from the driver \\(echo 0000:00:01\\.1 > "
                     "/sys/bus/pci/drivers/ata_piix/unbind\\), or remove the driver's module "
                     "\\(modprobe -r ata_piix\\); see \"Freeing the channel\" in "
-                    "docs/hardware\\.md\\.\n$");
+                    "docs/hardware\\.md\\.\n"
+                    "km7: the chip: this run erased and wrote nothing; it holds what it held "
+                    "before, and nothing needs doing for it\\.\n$");
     }
 }
 
@@ -193,6 +197,7 @@ TEST(Km7RealEntryDeathTest, HelpAndVersionComeBeforeEverything) {
         EXPECT_EXIT(AskTheEntry(ask), ::testing::ExitedWithCode(0),
                     "^km7 Ver 1\\.01: [^\n]*\n\nUsage: km7 \\[--backup NAME\\] <FILENAME> "
                     "\\[IDE port\\] \\[B\\]\n       km7 --read NAME \\[IDE port\\]\n       "
+                    "km7 --verify <FILENAME> \\[IDE port\\] \\[B\\]\n       "
                     "km7 --channel CMD,CTL \\[--backup NAME\\] <FILENAME> \\[IDE port\\] "
                     "\\[B\\]\n       km7 --channels\n       km7 --help \\| -h \\| --version\n");
     }
@@ -210,11 +215,38 @@ TEST(Km7RealEntryDeathTest, WithoutPortInstructionsTheUpdateEndsWith254AndSaysSo
 TEST(Km7RealEntryDeathTest, AnImageTheCheckRefusesNeverAsksForThePorts) {
     const std::string directory = ImageDirectory();
     test::TestImage(1).WriteBinary(directory + "/BAD.HEX");  // binary bytes under a HEX name
-    // Only the cause of the 252 follows the screen.
+    // Only the cause of the 252 follows the screen, and for both that the chip is untouched.
     EXPECT_EXIT(RunTheEntry({"km7", "missing", "b"}, &kNeverAsked, directory),
                 ::testing::ExitedWithCode(252), "^km7: cannot open the image MISSING\\.KBN: ");
     EXPECT_EXIT(RunTheEntry({"km7", "bad", "1"}, &kNeverAsked, directory),
-                ::testing::ExitedWithCode(249), "^$");
+                ::testing::ExitedWithCode(249),
+                "^km7: the chip: this run erased and wrote nothing; it holds what it held "
+                "before, and nothing needs doing for it\\.\n$");
+}
+
+// KM7_SCREEN names a file for the final screen: the message box's error line of the 252 in
+// white on blue, as the screen holds it, with the output not a terminal.
+TEST(Km7RealEntryDeathTest, TheFinalScreenIsSavedWhereKm7ScreenSays) {
+    const std::string directory = ImageDirectory();
+    const std::string dumpPath = directory + "/screen.txt";
+    EXPECT_EXIT(
+        {
+            setenv(realtool::kScreenDumpSetting, dumpPath.c_str(), 1);
+            RunTheEntry({"km7", "missing", "b"}, &kNeverAsked, directory);
+        },
+        ::testing::ExitedWithCode(252), "^km7: cannot open the image MISSING\\.KBN: ");
+    std::string error;
+    std::optional<ScreenModel> screen = ReadScreenDump(dumpPath, &error);
+    ASSERT_TRUE(screen.has_value()) << error;
+    const std::string message = "   >>> ERROR : fail to open input file!";
+    std::string row;
+    for (int x = 7; x < 7 + static_cast<int>(message.size()); ++x) {
+        const Cell& cell = screen->At(x, 22);
+        row += static_cast<char>(cell.ch);
+        EXPECT_EQ(cell.fg, 15) << x;
+        EXPECT_EQ(cell.bg, 1) << x;
+    }
+    EXPECT_EQ(row, message);
 }
 
 }  // namespace

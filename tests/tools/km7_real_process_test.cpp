@@ -137,7 +137,8 @@ TEST(Km7RealProcess, MisusedOwnOptionsEndWithStatus2BeforeTheSettingAndAnyPort) 
          "--read, such as --read OLD. Nothing was done.\n"},
         {{"--backup", "old", "--read", "new"},
          "km7: --read: an image's FILENAME does not begin with \"--\"; the program's own options "
-         "are --backup NAME, --read NAME and --channel CMD,CTL, in front of it. Nothing was "
+         "are --backup NAME, --read NAME, --verify FILENAME and --channel CMD,CTL, in front of "
+         "it. Nothing was "
          "done.\n"},
         {{"--read", "old", "0"},
          "km7: --read old 0: only a position 1 to 4 may follow --read NAME. Nothing was done.\n"},

@@ -62,8 +62,8 @@ TEST(Km7SimChipList, ShowsEveryRowOfTheProgramsChipTable) {
         size.append(std::to_string(expected.dSize / 1024)).append(" KB  ");
         EXPECT_NE(rest.find(size), std::string::npos) << line;
         EXPECT_NE(rest.find("  " + BlockText(expected) + " "), std::string::npos) << line;
-        const std::string redirect =
-            "  (these IDs: the program takes row " + std::to_string(TakenFor(row)) + ")";
+        const std::string redirect = "  (these IDs: row " + std::to_string(TakenFor(row)) +
+                                     "'s too, told apart by the chip's halves)";
         const bool redirected = TakenFor(row) != row;
         const std::string ending =
             std::string("  ") + expected.pcFlashStr + (redirected ? redirect : std::string());
@@ -78,8 +78,10 @@ TEST(Km7SimChipList, ShowsEveryRowOfTheProgramsChipTable) {
                   std::string("  ") + expected.pcFlashStr)
             << line;
     }
-    // The one pair of rows with the same IDs: identification never reaches row 24.
-    EXPECT_NE(lines[25].find("(these IDs: the program takes row 5)"), std::string::npos)
+    // The one pair of rows with the same IDs: identification takes row 5, and the program's
+    // reads then tell the 256 KB chip of row 24 by its halves.
+    EXPECT_NE(lines[25].find("(these IDs: row 5's too, told apart by the chip's halves)"),
+              std::string::npos)
         << lines[25];
 }
 

@@ -199,6 +199,10 @@ const char kNotARegularFile[] =
     "km7: the image is read twice, from a regular file only: name the image file itself, or "
     "copy the image into one.";
 const char kNothingSent[] = "km7: nothing was sent to the drive.";
+// Every failure that erased and wrote nothing ends so.
+const char kChipUntouched[] =
+    "km7: the chip: this run erased and wrote nothing; it holds what it held before, and nothing "
+    "needs doing for it.";
 
 using FileCauseTest = HintTest;
 
@@ -216,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kOpenInput,
                  {"km7: cannot open the image FW.HEX.HEX: there is no such file.",
                   "km7: FW.HEX was given with its extension, which km7 adds itself (.HEX, or "
-                  ".KBN when B follows); give the name without it: km7 FW"}},
+                  ".KBN when B follows); give the name without it: km7 FW",
+                  kChipUntouched}},
         HintCase{"binary_extension_given_with_a_position",
                  {"fw.kbn", "3"},
                  Image("FW", true),
@@ -226,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kOpenInput,
                  {"km7: cannot open the image FW.KBN.HEX: there is no such file.",
                   "km7: FW.KBN was given with its extension, which km7 adds itself (.HEX, or "
-                  ".KBN when B follows); give the name without it: km7 FW 3 B"}},
+                  ".KBN when B follows); give the name without it: km7 FW 3 B",
+                  kChipUntouched}},
         HintCase{"no_such_file",
                  {"NOFILE", "b"},
                  Empty,
@@ -234,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                  252,
                  22,
                  kOpenInput,
-                 {"km7: cannot open the image NOFILE.KBN: there is no such file.", kNoSuchImage}},
+                 {"km7: cannot open the image NOFILE.KBN: there is no such file.", kNoSuchImage,
+                  kChipUntouched}},
         HintCase{"no_such_folder",
                  {"IMG/FW"},
                  Image("FW"),
@@ -243,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                  22,
                  kOpenInput,
                  {"km7: cannot open the image IMG/FW.HEX: there is no folder IMG.",
-                  "km7: check the folders in the name."}},
+                  "km7: check the folders in the name.", kChipUntouched}},
         HintCase{"a_file_for_a_folder",
                  {"NOTES/FW"},
                  File("NOTES"),
@@ -252,16 +259,16 @@ INSTANTIATE_TEST_SUITE_P(
                  22,
                  kOpenInput,
                  {"km7: cannot open the image NOTES/FW.HEX: NOTES is a file, not a folder.",
-                  "km7: check the folders in the name."}},
-        HintCase{
-            "a_folder",
-            {"FW"},
-            [] { std::filesystem::create_directory("FW.HEX"); },
-            {},
-            252,
-            22,
-            kOpenInput,
-            {"km7: cannot open the image FW.HEX: it is a folder, not a file.", kNotARegularFile}},
+                  "km7: check the folders in the name.", kChipUntouched}},
+        HintCase{"a_folder",
+                 {"FW"},
+                 [] { std::filesystem::create_directory("FW.HEX"); },
+                 {},
+                 252,
+                 22,
+                 kOpenInput,
+                 {"km7: cannot open the image FW.HEX: it is a folder, not a file.",
+                  kNotARegularFile, kChipUntouched}},
         HintCase{"a_fifo",
                  {"FW", "B"},
                  [] { mkfifo("FW.KBN", 0644); },
@@ -270,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                  22,
                  kOpenInput,
                  {"km7: cannot open the image FW.KBN: it is a FIFO (a named pipe), not a file.",
-                  kNotARegularFile}},
+                  kNotARegularFile, kChipUntouched}},
         HintCase{"two_names_ignoring_case",
                  {"fw"},
                  [] {
@@ -283,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kOpenInput,
                  {"km7: FW.HEX names more than one file when letter case is ignored; the update "
                   "takes none of them:",
-                  "km7:   FW.HEX", "km7:   fw.HEX"}},
+                  "km7:   FW.HEX", "km7:   fw.HEX", kChipUntouched}},
         HintCase{"no_permission_to_read",
                  {"FW"},
                  File("FW.HEX", 0),
@@ -293,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kOpenInput,
                  {"km7: cannot open the image FW.HEX: permission is denied.",
                   "km7: the file must be readable and its folders searchable by km7: check "
-                  "their permissions."}},
+                  "their permissions.",
+                  kChipUntouched}},
         HintCase{"a_taken_save_name",
                  {"--read", "old"},
                  File("OLD.KBN"),
@@ -304,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"km7: cannot save the chip to OLD.KBN: OLD.KBN is there already.",
                   "km7: a save never replaces a file, which may be the only copy of a drive's "
                   "old firmware: give another name, or move that file away first.",
-                  kNothingSent}},
+                  kNothingSent, kChipUntouched}},
         HintCase{"a_save_name_taken_in_other_case",
                  {"--backup", "OLD", "FW"},
                  [] {
@@ -318,17 +326,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"km7: cannot save the chip to OLD.KBN: old.kbn is there already.",
                   "km7: a save never replaces a file, which may be the only copy of a drive's "
                   "old firmware: give another name, or move that file away first.",
-                  kNothingSent}},
-        HintCase{
-            "a_save_into_no_folder",
-            {"--read", "saves/old"},
-            Empty,
-            {},
-            253,
-            22,
-            kOpenOutput,
-            {"km7: cannot save the chip to SAVES/OLD.KBN: there is no folder SAVES.",
-             "km7: make the folder first, or give a name in a folder that exists.", kNothingSent}},
+                  kNothingSent, kChipUntouched}},
+        HintCase{"a_save_into_no_folder",
+                 {"--read", "saves/old"},
+                 Empty,
+                 {},
+                 253,
+                 22,
+                 kOpenOutput,
+                 {"km7: cannot save the chip to SAVES/OLD.KBN: there is no folder SAVES.",
+                  "km7: make the folder first, or give a name in a folder that exists.",
+                  kNothingSent, kChipUntouched}},
         HintCase{"a_save_without_permission",
                  {"--read", "old"},
                  [] { chmod(".", 0555); },
@@ -338,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kOpenOutput,
                  {"km7: cannot save the chip to OLD.KBN: permission to the current folder is "
                   "denied.",
-                  "km7: save onto a disk and into a folder that km7 may write.", kNothingSent}},
+                  "km7: save onto a disk and into a folder that km7 may write.", kNothingSent,
+                  kChipUntouched}},
         HintCase{"a_save_onto_a_read_only_disk",
                  {"--read", "old"},
                  Empty,
@@ -348,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kOpenOutput,
                  {"km7: cannot save the chip to OLD.KBN: the current folder is on a read-only "
                   "file system.",
-                  "km7: save onto a disk and into a folder that km7 may write.", kNothingSent}},
+                  "km7: save onto a disk and into a folder that km7 may write.", kNothingSent,
+                  kChipUntouched}},
         // The 512 KB chip of the default drive does not fit on a disk of 64 KB.
         HintCase{"a_save_onto_a_full_disk",
                  {"--read", "old"},
@@ -360,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"km7: cannot write the saved firmware OLD.KBN whole: the disk is full. The part "
                   "written was removed, and the chip is as it was.",
                   "km7: the save needs 524288 bytes, the whole chip: free that much space on the "
-                  "disk, or save onto another one."}}),
+                  "disk, or save onto another one.",
+                  kChipUntouched}}),
     CaseName);
 
 const char kTakeItOver[] =
@@ -387,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"km7: the device at SECONDARY MASTER gave no INQUIRY answer and reads the "
                   "flash-mode status 70: it is the drive, left in flash mode by an earlier run "
                   "that was cut short, and the search does not take a drive in flash mode.",
-                  std::string(kTakeItOver) + "km7 FW 3"}},
+                  std::string(kTakeItOver) + "km7 FW 3", kChipUntouched}},
         // The forced position keeps the option and the file type of the run.
         HintCase{"left_in_flash_mode_at_secondary_slave_with_a_backup",
                  {"--drive", "4", "--fault", "in-flash-mode", "--backup", "old", "fw", "b"},
@@ -399,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"km7: the device at SECONDARY SLAVE gave no INQUIRY answer and reads the "
                   "flash-mode status 70: it is the drive, left in flash mode by an earlier run "
                   "that was cut short, and the search does not take a drive in flash mode.",
-                  std::string(kTakeItOver) + "km7 --backup OLD FW 4 B"}},
+                  std::string(kTakeItOver) + "km7 --backup OLD FW 4 B", kChipUntouched}},
         // A save is taken over the same way, the name quoted for the shell.
         HintCase{"left_in_flash_mode_while_a_save_was_asked_for",
                  {"--drive", "2", "--fault", "in-flash-mode", "--read", "it's old"},
@@ -412,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "flash-mode status 70: it is the drive, left in flash mode by an earlier run "
                   "that was cut short, and the search does not take a drive in flash mode.",
                   "km7: name its position, and km7 takes it out of flash mode and saves its "
-                  "chip: km7 --read 'IT'\\''S OLD' 2"}},
+                  "chip: km7 --read 'IT'\\''S OLD' 2",
+                  kChipUntouched}},
         HintCase{"another_model_at_primary_master",
                  {"--drive", "1=RW/DVD TRX-7320K", "FW"},
                  Image("FW"),
@@ -422,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kCheckPort,
                  {"km7: the drive at PRIMARY MASTER reports the product \"RW/DVD TRX-7320K\", "
                   "which km7 does not update.",
-                  kAcceptedProducts}},
+                  kAcceptedProducts, kChipUntouched}},
         // Passed by at secondary master, then no answer at the primary master.
         HintCase{"another_model_passed_by",
                  {"--drive", "3=DVD-ROM XY-16", "FW"},
@@ -433,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kUnsuitableModel,
                  {"km7: the drive at SECONDARY MASTER reports the product \"DVD-ROM XY-16   \", "
                   "which km7 does not update.",
-                  kAcceptedProducts}},
+                  kAcceptedProducts, kChipUntouched}},
         HintCase{"another_model_at_the_forced_position",
                  {"--drive", "2=dvd-rom xy-16", "FW", "2"},
                  Image("FW"),
@@ -443,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kUnsuitableModel,
                  {"km7: the drive at PRIMARY SLAVE reports the product \"dvd-rom xy-16   \", "
                   "which km7 does not update.",
-                  kAcceptedProducts}},
+                  kAcceptedProducts, kChipUntouched}},
         // Every other model is named, the accepted ones once after them.
         HintCase{"two_other_models",
                  {"--drive", "4=DVD-ROM XY-16", "--drive", "1=CD-RW AB-52", "FW"},
@@ -456,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "which km7 does not update.",
                   "km7: the drive at PRIMARY MASTER reports the product \"CD-RW AB-52     \", "
                   "which km7 does not update.",
-                  kAcceptedProducts}},
+                  kAcceptedProducts, kChipUntouched}},
         // An accepted drive is found after the other model: nothing to say.
         HintCase{"another_model_beside_the_drive",
                  {"--drive", "3=DVD-ROM XY-16", "--drive", "1", "FW"},
@@ -477,7 +489,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "packet: it refused the packet, and nothing was erased or written.",
                   "km7: the packet carried the guard word 1234 (KM7_GUARD), which may not be "
                   "this drive's: set KM7_GUARD to the guard word of this drive's firmware (see "
-                  "docs/hardware.md) and run km7 again."}}),
+                  "docs/hardware.md) and run km7 again.",
+                  kChipUntouched}},
+        // The drive takes another guard word than the program sends: it refuses the packet.
+        HintCase{"a_guard_word_the_drive_does_not_take",
+                 {"--drive-guard", "1234", "--guard", "5A7C", "FW", "1"},
+                 Image("FW"),
+                 {},
+                 254,
+                 22,
+                 kCheckPort,
+                 {"km7: the drive at PRIMARY MASTER did not enter flash mode after the upgrade "
+                  "packet: it refused the packet, and nothing was erased or written.",
+                  "km7: the packet carried the guard word 5A7C (KM7_GUARD), which may not be "
+                  "this drive's: set KM7_GUARD to the guard word of this drive's firmware (see "
+                  "docs/hardware.md) and run km7 again.",
+                  kChipUntouched}}),
     CaseName);
 
 // The chip's contents at start for the backups: four windows of a pattern on a 256 KB chip.
@@ -541,7 +568,13 @@ std::vector<HintCase> BackupCases() {
          246,
          22,
          ">>> ERROR : fail to erase flash!",
-         {Saved("OLD.KBN", "km7 OLD B")}},
+         // The first 64 KB sector's erase never reported done; the rerun goes to the position
+         // the drive was found at.
+         {Saved("OLD.KBN", "km7 OLD B"),
+          "km7: the chip: this run left 0x00000-0x0FFFF erase not finished (contents unknown); "
+          "the rest holds what it held before.",
+          "km7: the drive's firmware is not whole: keep the PC on and run the same update again, "
+          "km7 FW 1, or write back the saved firmware OLD.KBN, km7 OLD 1 B."}},
         // What --read shows on its screen is what the backup's line says.
         {"read_shows_the_same_checksum",
          with({"--read", "old"}),
@@ -612,15 +645,16 @@ INSTANTIATE_TEST_SUITE_P(
                  " >> FIRMWARE SAVED TO OLD.KBN <<",
                  {LeftBehind(kLeftHere)}},
         // Nor is it ever an image: writing back the save that never finished finds no file.
-        HintCase{"for_the_write_back",
-                 {"old", "b"},
-                 Unfinished(kLeftHere),
-                 {},
-                 252,
-                 22,
-                 kOpenInput,
-                 {LeftBehind(kLeftHere),
-                  "km7: cannot open the image OLD.KBN: there is no such file.", kNoSuchImage}},
+        HintCase{
+            "for_the_write_back",
+            {"old", "b"},
+            Unfinished(kLeftHere),
+            {},
+            252,
+            22,
+            kOpenInput,
+            {LeftBehind(kLeftHere), "km7: cannot open the image OLD.KBN: there is no such file.",
+             kNoSuchImage, kChipUntouched}},
         HintCase{"beside_the_image",
                  {"FW"},
                  Both(Image("FW"), Unfinished(kLeftHere)),
@@ -647,7 +681,8 @@ std::vector<std::string> UnknownSizeHints(const char* ids) {
                 " (manufacturer, device), which no row of the chip table has: its size is "
                 "unknown, and a save of a guessed size would cut the firmware short or repeat it.",
             "km7: nothing was saved, and the chip's contents were not read: the chip is as it "
-            "was."};
+            "was.",
+            kChipUntouched};
 }
 
 constexpr char kReadFlash[] = ">>> ERROR : fail to read flash!";
@@ -682,6 +717,40 @@ INSTANTIATE_TEST_SUITE_P(
                                22,
                                kReadFlash,
                                UnknownSizeHints("12 34")}),
+    CaseName);
+
+// A verify's hints name the run again with --verify in front, never as an update.
+using VerifyHintTest = HintTest;
+
+TEST_P(VerifyHintTest, GiveTheVerifyAgainNotAnUpdate) { Check(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Verifies, VerifyHintTest,
+    ::testing::Values(
+        HintCase{"verify_of_a_drive_left_in_flash_mode",
+                 {"--drive", "3", "--fault", "in-flash-mode", "--verify", "fw", "b"},
+                 Image("FW", true),
+                 {},
+                 241,
+                 22,
+                 kUnsuitableModel,
+                 {"km7: the device at SECONDARY MASTER gave no INQUIRY answer and reads the "
+                  "flash-mode status 70: it is the drive, left in flash mode by an earlier run "
+                  "that was cut short, and the search does not take a drive in flash mode.",
+                  "km7: name its position, and km7 takes it out of flash mode and compares its "
+                  "chip with the image: km7 --verify FW 3 B",
+                  kChipUntouched}},
+        HintCase{"verify_with_the_extension_given",
+                 {"--verify", "fw.kbn", "b"},
+                 Image("FW", true),
+                 {},
+                 252,
+                 22,
+                 kOpenInput,
+                 {"km7: cannot open the image FW.KBN.KBN: there is no such file.",
+                  "km7: FW.KBN was given with its extension, which km7 adds itself (.HEX, or "
+                  ".KBN when B follows); give the name without it: km7 --verify FW B",
+                  kChipUntouched}}),
     CaseName);
 
 }  // namespace

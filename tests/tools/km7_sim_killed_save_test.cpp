@@ -64,12 +64,12 @@ pid_t StartSim(const std::vector<std::string>& args) {
     return pid;
 }
 
-// The names in the current folder other than the chip's file.
+// The names in the current folder other than the chip's file and the runs' journal.
 std::vector<std::string> LeftInFolder() {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
-        if (name != "CHIP.bin") {
+        if (name != "CHIP.bin" && name != "KM7.LOG") {
             names.push_back(name);
         }
     }

@@ -1,13 +1,14 @@
 // km7-sim --log: the run told in operations. Its erases and write units are checked against
-// the port trace of the same run, decoded here from the flash-mode register protocol.
+// the port trace of the same run, decoded from the flash-mode register protocol.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/flash_trace.hpp"
 #include "tests/support/test_image.hpp"
 #include "tests/support/tool_run.hpp"
 
@@ -32,40 +33,21 @@ struct Operations {
     std::vector<WriteUnit> units;
 };
 
-// The flash-mode protocol of the primary channel: an address step (sector count 0x15 with A16
-// in bit 7, cylinder high, cylinder low; A19-A17 in the features register), a write step
-// (data in the sector number register, codes 0x60 0x42 0x01) and a program step (0x60 0x42,
-// then the poll codes 0x05 0x08). The chip's JEDEC commands are write steps: AA to 0x5555, 55
-// to 0x2AAA, the command to 0x5555; a sector erase is 0x80, AA, 55, then 0x30 at the sector.
-// A write unit starts with A19-A17 written to the features register, and its bytes follow a
-// 0xA0 command each; a byte programmed again in the same unit is a further attempt.
-class TraceDecoder {
+// The erases and write units of a trace: a write unit starts with A19-A17 written to the
+// features register, and its bytes follow a program command each; a byte programmed again in
+// the same unit is a further attempt.
+class TraceOperations {
 public:
-    void Line(const std::string& line) {
-        unsigned port = 0;
-        unsigned value = 0;
-        if (std::sscanf(line.c_str(), "W8 %x %x", &port, &value) != 2) {
-            return;
-        }
-        switch (port) {
-            case 0x1F1:
-                features_ = value;
-                blockStarted_ = blockStarted_ || inFlashMode_;
+    void Event(const FlashEvent& event) {
+        switch (event.kind) {
+            case FlashEvent::kBlockStart:
+                blockStarted_ = true;
                 break;
-            case 0x1F2:
-                Code(value);
+            case FlashEvent::kSectorErase:
+                ops_.erases.push_back(event.address);
                 break;
-            case 0x1F3:
-                data_ = value;
-                break;
-            case 0x1F4:
-                low_ = value;
-                break;
-            case 0x1F5:
-                high_ = value;
-                break;
-            case 0x1F7:
-                inFlashMode_ = value == 0x80 || (inFlashMode_ && value != 0x81);
+            case FlashEvent::kByteProgram:
+                Program(event.address);
                 break;
             default:
                 break;
@@ -80,47 +62,6 @@ public:
     }
 
 private:
-    unsigned Address() const {
-        return ((features_ & 7) << 17) | ((a16_ & 0x80) << 9) | (high_ << 8) | low_;
-    }
-    void Code(unsigned value) {
-        const unsigned code = value & 0x7F;
-        a16_ = code == 0x15 ? value & 0x80 : a16_;
-        if (code == 0x60) {
-            stage_ = 1;
-        } else if (code == 0x42 && stage_ == 1) {
-            stage_ = 2;
-        } else if (code == 0x01 && stage_ == 2) {
-            stage_ = 0;
-            WriteCycle(Address(), data_);
-        } else if (code == 0x05 && stage_ == 2) {
-            stage_ = 0;
-            if (programArmed_) {
-                programArmed_ = false;
-                Program(Address());
-            }
-        } else {
-            stage_ = 0;
-        }
-    }
-    void WriteCycle(unsigned address, unsigned data) {
-        const unsigned unlock = address & 0x7FFF;
-        if (unlockStep_ == 0 && unlock == 0x5555 && data == 0xAA) {
-            unlockStep_ = 1;
-        } else if (unlockStep_ == 1 && unlock == 0x2AAA && data == 0x55) {
-            unlockStep_ = 2;
-        } else if (unlockStep_ == 2 && eraseSetUp_ && data == 0x30) {
-            ops_.erases.push_back(address);
-            eraseSetUp_ = false;
-            unlockStep_ = 0;
-        } else if (unlockStep_ == 2 && unlock == 0x5555) {
-            eraseSetUp_ = data == 0x80;
-            programArmed_ = data == 0xA0;
-            unlockStep_ = 0;
-        } else {
-            unlockStep_ = 0;
-        }
-    }
     void Program(unsigned address) {
         if (blockStarted_ || ops_.units.empty()) {
             ops_.units.push_back({address, address, 0, 1});
@@ -135,12 +76,6 @@ private:
 
     Operations ops_;
     std::vector<std::set<unsigned>> distinct_;
-    unsigned features_ = 0, a16_ = 0, high_ = 0, low_ = 0, data_ = 0;
-    int stage_ = 0;
-    int unlockStep_ = 0;
-    bool eraseSetUp_ = false;
-    bool programArmed_ = false;
-    bool inFlashMode_ = false;
     bool blockStarted_ = false;
 };
 
@@ -189,12 +124,11 @@ TEST(Km7SimLog, ErasesAndWriteUnitsAreThoseOfTheTrace) {
                                       "--log", log, "--trace", trace, base, "b"});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    TraceDecoder decoder;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        decoder.Line(line);
-    }
-    const Operations fromTrace = decoder.Result();
+    TraceOperations operations;
+    FlashTraceDecoder([&operations](const FlashEvent& event) {
+        operations.Event(event);
+    }).File(trace);
+    const Operations fromTrace = operations.Result();
     const Operations fromLog = FromLog(SplitLines(ReadFileBytes(log)));
     // 64 KB in 4 KB sectors; 2 KB in units of 128 bytes.
     ASSERT_EQ(fromTrace.erases.size(), 17u);

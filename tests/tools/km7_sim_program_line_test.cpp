@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kFileNameRule =
     ": an image's FILENAME does not begin with \"--\"; the program's own options are "
-    "--backup NAME, --read NAME and --channel CMD,CTL, in front of it\n";
+    "--backup NAME, --read NAME, --verify FILENAME and --channel CMD,CTL, in front of it\n";
 constexpr const char* kReadRule = ": only a position 1 to 4 may follow --read NAME\n";
 constexpr const char* kNameRule =
     ": the name to save the chip to begins with \"-\"; give it right ";
@@ -39,6 +39,9 @@ void PrintTo(const RefusedLine& line, std::ostream* os) {
 const RefusedLine kRefusedLines[] = {
     {{"--backup", "OLD", "--log", "x.log", "FW"}, std::string("km7-sim: --log") + kFileNameRule},
     {{"--", "--x", "1"}, std::string("km7-sim: --x") + kFileNameRule},
+    {{"--verify", "--x"}, std::string("km7-sim: --x") + kFileNameRule},
+    {{"--verify", "FW", "--log", "x.log"}, "km7-sim: --log: options come before the file name\n"},
+    {{"--verify=FW", "1", "--chip", "13"}, "km7-sim: --chip: options come before the file name\n"},
     {{"--read", "OLD", "FW"}, std::string("km7-sim: --read OLD FW") + kReadRule},
     {{"--read", "OLD", "--chip", "13"}, std::string("km7-sim: --read OLD --chip 13") + kReadRule},
     {{"--read=OLD", "5"}, std::string("km7-sim: --read OLD 5") + kReadRule},

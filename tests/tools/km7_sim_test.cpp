@@ -35,6 +35,9 @@ const BadOption kBadOptions[] = {
     {{"--drive", "1=,1.05", "fw"}, "--drive"},                   // a revision without product
     {{"--fault", "melt-down", "fw"}, "--fault"},
     {{"--guard", "12345", "fw"}, "--guard"},
+    {{"--drive-guard", "zz", "fw"}, "--drive-guard"},
+    {{"--fault", "power-cut=10@2", "fw"}, "--fault"},
+    {{"--fault", "power-cut=0", "fw"}, "--fault"},
     {{"--speed", "0", "fw"}, "--speed"},
     {{"--trace"}, "--trace"},
     {{"--colour", "fw"}, "--colour"},
@@ -355,6 +358,30 @@ TEST(Km7SimRun, TheProgramsOwnStatusesPassThrough) {
     EXPECT_EQ(wrongGuard.status, 252) << "--guard sets both sides";
 }
 
+// --drive-guard sets the word the drive takes, apart from the program's (--guard, KM7_GUARD).
+TEST(Km7SimRun, TheDriveTakesTheGuardWordThatDriveGuardGives) {
+    TestImage image(1, 3);
+    const std::string base = WriteIdentifiedBinary(image, 0x300);
+    struct GuardCase {
+        std::vector<std::string> args;
+        const char* setting;
+        int status;  // 254: the drive refused the upgrade packet
+    };
+    const GuardCase cases[] = {
+        {{"--drive-guard", "1234", "--guard", "5A7C"}, "KM7_GUARD=5A7C", 254},
+        {{"--drive-guard", "1234"}, "KM7_GUARD=5A7C", 254},
+        {{"--drive-guard", "1234"}, "KM7_GUARD=1234", 0},
+        {{"--drive-guard", "1234", "--guard", "1234"}, "KM7_GUARD=4321", 0},
+        {{"--drive-guard", "4321"}, "KM7_GUARD=4321", 0},
+    };
+    for (const GuardCase& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {base, "1", "b"});
+        ToolRun run = RunTool("km7-sim", args, {c.setting});
+        EXPECT_EQ(run.status, c.status) << c.args[1] << " " << c.setting << "\n" << run.err;
+    }
+}
+
 // The exit status of km7-sim with its standard output a pipe that nobody reads, as in
 // "km7-sim ... | true"; -1 when a signal ended it.
 int StatusWithClosedOutput(std::vector<std::string> args) {
@@ -447,6 +474,7 @@ const FaultChips kFaultChips[] = {
     {"no-ids", "any chip"},
     {"read-stall", "any chip"},
     {"alloc-fail", "any chip"},
+    {"power-cut", "any chip"},
 };
 
 TEST(Km7SimHelp, ListsEveryFaultWithWhatItDoesUnderTheChipsItStrikes) {

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <span>
 
 #include "drive/guard_word.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "platform/clock.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
@@ -18,6 +17,8 @@
 #include "platform/x86_port_bus.hpp"
 #include "program/program.hpp"
 #include "tools/km7/help_text.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::realtool {
 
@@ -25,10 +26,16 @@ namespace km7::realtool {
 // text's 1.
 inline constexpr int kGuardRefusedStatus = 2;
 
+// KM7_SCREEN=FILE: the final screen saved as a screen dump at exit, whatever the terminal
+// shows; a log of the run takes it from there.
+inline constexpr const char* kScreenDumpSetting = "KM7_SCREEN";
+
 // A kernel driver holds the channel: the screen says "check the IDE port" (254), and the
 // channel gets no cycle at all, the leave-flash-mode command of the error exit included.
 [[noreturn]] inline void EndOnAClaimedChannel() {
-    RegisterRunTidy(nullptr);
+    if (RunTidy* pRun = pRegisteredRunTidy()) {
+        pRun->LeaveTheDriveAlone();
+    }
     ErrMsg(ERR_IDE_CHECK);
 }
 
@@ -64,7 +71,8 @@ inline constexpr int kGuardRefusedStatus = 2;
         SetGuardWord(*guard);
     }
 
-    StartConsoleFrontEnd({});
+    const char* pcDumpPath = std::getenv(kScreenDumpSetting);
+    StartConsoleFrontEnd({.screenDumpPath = pcDumpPath != nullptr ? pcDumpPath : ""});
     InstallClock(nullptr);  // the real clock: delays sleep on CLOCK_MONOTONIC
     // Access is asked for at the first cycle, for the forced channel or the one of --channel
     // alone, or for both legacy ones; the signals are held from then on.

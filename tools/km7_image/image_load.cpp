@@ -7,8 +7,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "image/image_check.hpp"
 #include "image/read_file.hpp"
@@ -18,6 +16,8 @@
 #include "tools/km7_image/text_format.hpp"
 #include "tools/km7_image/text_position.hpp"
 #include "tools/km7_image/window_bytes.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 namespace {

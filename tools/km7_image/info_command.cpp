@@ -36,8 +36,9 @@ const char kInfoHelp[] =
     "                   binary for .KBN, as the update reads them; other names by content,\n"
     "                   HEX when the first character that is no blank or line end is ':')\n"
     "  --chip ROW       the drive's chip is chip table row ROW (0 to 65): the windows must\n"
-    "                   fit its size as identification finds it, and the flash past them\n"
-    "                   is named: the update leaves it as it was\n"
+    "                   fit its size as identification finds it (where two rows share the\n"
+    "                   IDs, as the update's reads tell them apart), and the flash past\n"
+    "                   them is named: the update leaves it as it was\n"
     "\n"
     "Exit status: 0 the update would take IMAGE; 1 the update would refuse it, or IMAGE\n"
     "cannot be read (the message names the record or offset); 2 bad command line.\n";

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.hpp"
 #include "tools/km7_image/commands.hpp"
 #include "tools/km7_image/errors.hpp"
+#include "ui/command_line.hpp"
 
 namespace {
 

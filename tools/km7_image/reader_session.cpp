@@ -1,9 +1,9 @@
 #include "tools/km7_image/reader_session.hpp"
 
-#include "driver/globals.hpp"
 #include "image/identity.hpp"
 #include "image/image_fault.hpp"
 #include "platform/files.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 namespace {
@@ -13,7 +13,7 @@ void ThrowReaderFault(int iErrCode) { throw ReaderFault{iErrCode}; }
 }  // namespace
 
 ReaderSession::ReaderSession() {
-    ResetDriverState();
+    ResetUiState();
     ResetImageState();
     SetImageFaultHook(ThrowReaderFault);
 }
@@ -21,7 +21,7 @@ ReaderSession::ReaderSession() {
 ReaderSession::~ReaderSession() {
     SetImageFaultHook(nullptr);
     ResetImageState();
-    ResetDriverState();
+    ResetUiState();
 }
 
 std::string NoFileReason() {

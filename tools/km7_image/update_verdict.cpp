@@ -6,15 +6,16 @@
 #include <cstring>
 
 #include "drive/discovery.hpp"
-#include "driver/err_msg.hpp"
-#include "driver/globals.hpp"
 #include "flash/chip_table.hpp"
+#include "flash/twin_rows.hpp"
 #include "image/banks.hpp"
 #include "image/image_check.hpp"
 #include "platform/files.hpp"
 #include "tools/km7_image/input_file.hpp"
 #include "tools/km7_image/reader_session.hpp"
 #include "tools/km7_image/text_format.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 namespace {
@@ -24,8 +25,47 @@ UpdateVerdict Refused(int errIndex, std::string why) {
             std::move(why), std::nullopt, std::nullopt};
 }
 
-// Identification takes the earlier row that answers the same IDs in the row's place.
-int IdentifiedRow(int row) { return bIdentifiedRow(static_cast<BYTE>(row)); }
+// Identification takes the earlier row that answers the same IDs in the row's place; where
+// such rows differ in size, the update's reads then take the chip's own.
+int IdentifiedRow(int row) { return bRowReadsTake(static_cast<BYTE>(row)); }
+
+std::string Kb(DWORD bytes) { return std::to_string(bytes / 1024) + " KB"; }
+
+// For a chip whose IDs rows of other sizes answer too: how the reads take it.
+std::string TwinWords(int row) {
+    const BYTE chip = static_cast<BYTE>(row);
+    const BYTE smallest = bSmallestTwin(chip);
+    if (smallest == chip && !fgLargerTwinPossible(chip)) {
+        return "";
+    }
+    if (smallest == chip) {
+        const BYTE larger = bNextLargerTwin(chip);
+        return "; row " + std::to_string(larger) + " (" + Kb(_rManuInfo[larger].dSize) +
+               ") answers its IDs too, and its halves read alike, as the smaller chip's always "
+               "do";
+    }
+    return "; row " + std::to_string(smallest) + " (" + Kb(_rManuInfo[smallest].dSize) +
+           ") answers its IDs too: taken so when its halves read differently, erased or with "
+           "both halves alike as row " +
+           std::to_string(smallest) + ", and then an image past " + Kb(_rManuInfo[smallest].dSize) +
+           " is refused with exit status " + std::to_string(ErrorStatus(ERR_IDENTIFY));
+}
+
+// An image past the size of a chip that reads cannot tell from a larger one, but within it.
+std::optional<UpdateVerdict> RefusedPastTwin(int row, DWORD size) {
+    const BYTE taken = static_cast<BYTE>(IdentifiedRow(row));
+    if (!fgPastTwinRowSize(taken, size)) {
+        return std::nullopt;
+    }
+    const BYTE larger = bNextLargerTwin(taken);
+    return Refused(ERR_IDENTIFY, std::to_string(_bChkWindows) + " windows (" + Kb(size) +
+                                     ") reach past the " + Kb(_rManuInfo[taken].dSize) +
+                                     " of the chip of row " + std::to_string(taken) +
+                                     ", whose IDs row " + std::to_string(larger) + " (" +
+                                     Kb(_rManuInfo[larger].dSize) +
+                                     ") answers too: reads cannot tell the two apart, and no "
+                                     "erase there is safe on both");
+}
 
 // The product the write compares for window `window`, as the NUL-terminated string it uses.
 std::string ComparedModel(int window) {
@@ -57,6 +97,9 @@ UpdateVerdict JudgeChecked(std::optional<int> chipRow) {
                                            "have 20 bits)");
     }
     if (chipRow) {
+        if (std::optional<UpdateVerdict> refused = RefusedPastTwin(*chipRow, size)) {
+            return *refused;
+        }
         const int row = IdentifiedRow(*chipRow);
         const DWORD chipSize = _rManuInfo[row].dSize;
         if (size > chipSize) {
@@ -78,8 +121,10 @@ UpdateVerdict JudgeChecked(std::optional<int> chipRow) {
     std::string why = "on a drive whose product is " + Quote(*drive) + ", ";
     if (chipRow) {
         const int row = IdentifiedRow(*chipRow);
-        why += "with the chip of row " + std::to_string(*chipRow) + " (identified as row " +
-               std::to_string(row) + ", " + std::to_string(_rManuInfo[row].dSize / 1024) + " KB)";
+        const std::string twin = TwinWords(*chipRow);
+        why += "with the chip of row " + std::to_string(*chipRow) +
+               (twin.empty() ? " (identified as row " : " (taken as row ") + std::to_string(row) +
+               ", " + std::to_string(_rManuInfo[row].dSize / 1024) + " KB" + twin + ")";
     } else {
         why += "with a chip of " + std::to_string(size / 1024) + " KB or more";
     }

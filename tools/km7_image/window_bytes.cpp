@@ -5,10 +5,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "driver/globals.hpp"
 #include "image/banks.hpp"
 #include "tools/km7_image/errors.hpp"
 #include "tools/km7_image/input_file.hpp"
+#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 

@@ -33,7 +33,8 @@ std::string ChipListText() {
                       BlockText(chip).c_str(), _rManuInfo[row].pcFlashStr);
         text += line;
         if (const int taken = sim::FirstRowWithIds(chip.manufacturer, chip.device); taken != row) {
-            text += "  (these IDs: the program takes row " + std::to_string(taken) + ")";
+            text += "  (these IDs: row " + std::to_string(taken) +
+                    "'s too, told apart by the chip's halves)";
         }
         text += '\n';
     }

@@ -1,25 +1,27 @@
 // km7-sim: the program against the drive simulator. Its own bad options end with status 2, as
-// the program's own options named wrongly do, and an output file it could not write whole
-// with 3; 0, 1 and 240-255 are the program's run's.
+// the program's own options named wrongly do, an output file it could not write whole with 3,
+// and a run whose power was cut with 4; 0, 1 and 240-255 are the program's run's.
 //
 // Errors: whatever cannot be done throws (std::invalid_argument for an option or argument that
 // makes no sense, std::runtime_error for a file that cannot be read or written), with a
 // message that names the option or file and the reason; main catches it once, before the
 // first port cycle, and ends with status 2. From the first cycle on nothing throws: the files
-// are written on the program's way out, which tells its problems on standard error and then
-// ends with 3 in place of the program's status.
+// are written on the program's way out, or at the power cut, which tells its problems on
+// standard error and then ends with 3 in place of the program's status.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "drive/guard_word.hpp"
-#include "driver/command_line.hpp"
 #include "platform/exit.hpp"
 #include "platform/front_end.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/signal_hold.hpp"
+#include "platform/terminal_restore.hpp"
 #include "platform/tool_name.hpp"
 #include "program/program.hpp"
 #include "sim/chip_catalog.hpp"
@@ -27,10 +29,12 @@
 #include "tools/km7_sim/chip_list.hpp"
 #include "tools/km7_sim/options.hpp"
 #include "tools/km7_sim/paced_bus.hpp"
+#include "tools/km7_sim/power_cut_bus.hpp"
 #include "tools/km7_sim/program_arguments.hpp"
 #include "tools/km7_sim/run_outputs.hpp"
 #include "tools/km7_sim/simulated_pc.hpp"
 #include "tools/km7_sim/usage.hpp"
+#include "ui/command_line.hpp"
 
 namespace {
 
@@ -78,6 +82,16 @@ void WarnOfFaultsThatCannotStrike(const km7::sim::SimConfig& config) {
     }
 }
 
+// The port cycle of a --fault power-cut; none without one.
+std::optional<std::uint64_t> PowerCutAt(const km7::sim::SimConfig& config) {
+    for (const km7::sim::Fault& fault : config.faults) {
+        if (fault.kind == km7::sim::FaultKind::kPowerCut) {
+            return static_cast<std::uint64_t>(fault.count);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,20 +134,46 @@ int main(int argc, char** argv) {
 
     static km7::sim::Simulator sim(options.config);
     static km7::sim::InstallSimulator installed(sim);
-    static km7::simtool::PacedBus paced(sim, sim.Clock(), options.speed.value_or(1.0));
+    static bool outputsWhole = true;
+    // The PC goes dark: the program ends nowhere, runs none of its exit actions and flushes
+    // none of its files; only what it had written is there. km7-sim's own files are written.
+    static const std::optional<std::uint64_t> powerCutAt = PowerCutAt(options.config);
+    static km7::simtool::PowerCutBus cut(sim, powerCutAt.value_or(0), [] {
+        km7::RestoreTerminal();
+        outputsWhole = outputs.PowerCut(sim);
+        std::fprintf(stderr,
+                     "km7-sim: the power was cut at port cycle %llu (--fault power-cut): the "
+                     "program ran no further; the flash, the screen and the files are as it "
+                     "left them\n",
+                     static_cast<unsigned long long>(sim.PortCycles()));
+        std::_Exit(outputsWhole ? km7::simtool::kPowerCutStatus : km7::simtool::kOutputNotWritten);
+    });
+    if (powerCutAt) {
+        km7::InstallPortBus(&cut);
+    }
+    static km7::simtool::PacedBus paced(*km7::InstalledPortBus(), sim.Clock(),
+                                        options.speed.value_or(1.0));
     if (options.realtime) {
         km7::InstallPortBus(&paced);
     }
     // As on the real drive: from the first cycle on, no signal cuts the update short.
     static km7::SignalHoldingBus held(*km7::InstalledPortBus());
     km7::InstallPortBus(&held);
-    km7::SetGuardWord(options.config.guardWord);
+    km7::SetGuardWord(options.programGuard);
 
     km7::StartConsoleFrontEnd(km7::FrontEndOptions{});
     static TracedKeys keys(km7::InstallKeySource(nullptr), sim);
     km7::InstallKeySource(&keys);
-    static bool outputsWhole = true;
-    km7::AddExitAction([](int status) { outputsWhole = outputs.Finish(status, sim); });
+    km7::AddExitAction([](int status) {
+        if (powerCutAt) {
+            std::fprintf(stderr,
+                         "km7-sim: warning: --fault power-cut=%llu did not strike: the run ended "
+                         "after %llu port cycles\n",
+                         static_cast<unsigned long long>(*powerCutAt),
+                         static_cast<unsigned long long>(sim.PortCycles()));
+        }
+        outputsWhole = outputs.Finish(status, sim);
+    });
     // After every exit action, so that notices added during the run are still told.
     km7::SetExitHandler([](int status) {
         std::fflush(nullptr);

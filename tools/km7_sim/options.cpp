@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "drive/guard_word.hpp"
-#include "driver/command_line.hpp"
 #include "platform/arg_vector.hpp"
 #include "platform/getopt_message.hpp"
 #include "sim/chip_catalog.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7::simtool {
 namespace {
@@ -30,6 +30,7 @@ enum OptionId : int {
     kLog,
     kFault,
     kGuard,
+    kDriveGuard,
     kRealtime,
     kSpeed,
     kHelp,
@@ -50,6 +51,7 @@ constexpr option kSimOptions[] = {
     {"log", required_argument, nullptr, kLog},
     {"fault", required_argument, nullptr, kFault},
     {"guard", required_argument, nullptr, kGuard},
+    {"drive-guard", required_argument, nullptr, kDriveGuard},
     {"realtime", no_argument, nullptr, kRealtime},
     {"speed", required_argument, nullptr, kSpeed},
     {"help", no_argument, nullptr, kHelp},
@@ -175,12 +177,17 @@ void TakeOption(int id, const std::string& value, bool* firstDrive, bool* guardG
         case kFault:
             options->config.faults.push_back(sim::ParseFault(value));
             return;
-        case kGuard: {
+        case kGuard:
+        case kDriveGuard: {
             std::optional<WORD> guard = ParseGuardWord(value.c_str());
             if (!guard) {
                 Refuse("takes a hex word, such as 5A7C");
             }
-            options->config.guardWord = *guard;
+            if (id == kDriveGuard) {
+                options->driveGuard = *guard;
+                return;
+            }
+            options->programGuard = *guard;
             *guardGiven = true;
             return;
         }
@@ -300,8 +307,9 @@ Options ParseOptions(const std::vector<std::string>& args, const char* guardSett
         if (!guard) {
             Refuse(std::string(kGuardSetting) + ": takes a hex word, such as 5A7C");
         }
-        options.config.guardWord = *guard;
+        options.programGuard = *guard;
     }
+    options.config.guardWord = options.driveGuard.value_or(options.programGuard);
     options.programArgs.insert(options.programArgs.end(), strings.begin() + optind, strings.end());
     return options;
 }

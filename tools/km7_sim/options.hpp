@@ -10,7 +10,11 @@
 namespace km7::simtool {
 
 struct Options {
-    sim::SimConfig config;
+    sim::SimConfig config;  // its guard word is the drive's
+    // The guard word the program sends in the upgrade packet; the drive's is the same unless
+    // --drive-guard gives another, for trying a wrong one.
+    WORD programGuard = sim::kDefaultGuardWord;
+    std::optional<WORD> driveGuard;
     std::string flashIn;
     std::string flashOut;
     std::string tracePath;
@@ -29,8 +33,8 @@ struct Options {
 // Throws std::invalid_argument when an option is unknown or its value makes no sense: getopt's own
 // message for an option it cannot take ("km7-sim: unrecognized option '--colour'"), else one
 // that names the option ("km7-sim: --chip: ..."). `guardSetting` is the KM7_GUARD setting, if
-// any; --guard wins over it. Parsing stops at the first argument that is not an option, or
-// after "--"; the rest is the program's command line.
+// any; --guard wins over it, and --drive-guard over both for the drive alone. Parsing stops at the
+// first argument that is not an option, or after "--"; the rest is the program's command line.
 Options ParseOptions(const std::vector<std::string>& args, const char* guardSetting);
 
 }  // namespace km7::simtool

@@ -13,8 +13,17 @@ CommandRequest ProgramRequest(const std::vector<std::string>& programArgs) {
         throw std::invalid_argument(request.refusal);
     }
     std::size_t fileName = 1;
-    while (fileName < programArgs.size() && pProgramOption(programArgs[fileName].c_str())) {
-        fileName += 2;
+    // --channel's ports and a save option's NAME come before the file name; --verify names
+    // the image itself.
+    while (fileName < programArgs.size()) {
+        const ProgramOption* pOption = pProgramOption(programArgs[fileName].c_str());
+        if (pOption == nullptr) {
+            break;
+        }
+        fileName += pOption->eKind == OPT_VERIFY ? 1 : 2;
+        if (pOption->eKind == OPT_VERIFY) {
+            break;
+        }
     }
     for (std::size_t i = fileName + 1; i < programArgs.size(); ++i) {
         const std::string& arg = programArgs[i];

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7::simtool {
 

@@ -54,6 +54,17 @@ bool RunOutputs::Finish(int status, const sim::Simulator& sim) {
     if (log_) {
         log_->Exit(status);
     }
+    return WriteAll(status, sim);
+}
+
+bool RunOutputs::PowerCut(const sim::Simulator& sim) {
+    if (log_) {
+        log_->PowerCut(sim.PortCycles());
+    }
+    return WriteAll(kPowerCutStatus, sim);
+}
+
+bool RunOutputs::WriteAll(int status, const sim::Simulator& sim) {
     if (screen_.IsOpen()) {
         screen_.Write(FormatScreenDump(Screen()));
     }

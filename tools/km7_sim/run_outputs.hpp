@@ -18,6 +18,9 @@ inline constexpr int kUsageStatus = 1;
 // km7-sim's own status for a run whose output files could not all be written whole: none of
 // the program's (0, 1, 240-255), nor the 2 of a bad option.
 inline constexpr int kOutputNotWritten = 3;
+// km7-sim's own status for a run whose power was cut (--fault power-cut=N): the program never
+// ended, so none of its statuses says how the run went.
+inline constexpr int kPowerCutStatus = 4;
 
 class RunOutputs {
 public:
@@ -33,6 +36,9 @@ public:
     // Problems are told on standard error: this runs on the program's way out, where nothing
     // may throw. False when a file could not be written whole (and is left as it was).
     bool Finish(int status, const sim::Simulator& sim);
+    // The power is cut: every file written as the run left it, the log and the report ending
+    // with the cut. As Finish otherwise.
+    bool PowerCut(const sim::Simulator& sim);
 
 private:
     // The trace as text, one event a line.
@@ -46,6 +52,9 @@ private:
     };
 
     void Abandon();
+    // The screen, the report (with `status`) and the flash written, and every file given its
+    // name.
+    bool WriteAll(int status, const sim::Simulator& sim);
     std::array<OutputFile*, 5> Files() { return {&trace_, &logFile_, &screen_, &report_, &flash_}; }
 
     OutputFile trace_;

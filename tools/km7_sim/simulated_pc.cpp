@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "driver/command_line.hpp"
+#include "ui/command_line.hpp"
 #include "platform/ide_controllers.hpp"
 
 namespace km7::simtool {

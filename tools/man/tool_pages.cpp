@@ -1,9 +1,9 @@
 #include "tools/man/tool_pages.hpp"
 
-#include "driver/command_line.hpp"
 #include "tools/km7/help_text.hpp"
 #include "tools/km7_image/commands.hpp"
 #include "tools/km7_sim/usage.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7::mantool {
 

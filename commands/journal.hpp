@@ -1,0 +1,36 @@
+// The journal, KM7.LOG in the image's folder (for --read: the save's folder): one line per
+// step of an update or a save, each on the disk before the next step, so that after a power
+// cut or a killed run the next run can say which update did not finish and how far it came.
+// A journal that cannot be kept is warned of and the run goes on without one.
+#pragma once
+
+#include <string>
+
+#include "drive/drive_link.hpp"
+#include "flash/chip_state.hpp"
+#include "platform/types.hpp"
+
+namespace km7 {
+
+inline constexpr char kJournalName[] = "KM7.LOG";
+
+// Before the drive is touched: when the journal of the folder of `pcFileName` shows an update
+// with no end, says which one, how far it came and what to do now, on standard error.
+void CheckLastUpdate(const char* pcFileName);
+// The first line of this run's journal, once the chip is known and before anything is saved
+// or erased; the end line with the status follows at exit, on every way out.
+void JournalStartUpdate(const DriveLink& link, const ChipState& chip, DWORD dImageStart);
+void JournalStartRead(const DriveLink& link, const ChipState& chip);
+// A step, as "WHAT KEY=N", or "WHAT" alone without a key.
+void JournalStep(const char* pcWhat, const char* pcKey = nullptr, int iValue = 0);
+// The save is whole on the disk; a backup before an update is named in what to do after a
+// failure.
+void JournalSaved(const char* pcName, DWORD dSize, WORD wSum, BYTE fgBackup);
+
+// The saved firmware that writes the drive's old firmware back: this run's backup, else the
+// one the unfinished update of the journal named; empty when there is none.
+std::string KnownBackup();
+
+void ResetJournal();
+
+}  // namespace km7

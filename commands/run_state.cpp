@@ -1,0 +1,34 @@
+#include "commands/run_state.hpp"
+
+#include "drive/flash_leave.hpp"
+#include "image/banks.hpp"
+#include "image/image_check.hpp"
+
+namespace km7 {
+
+RunState::RunState(const CommandRequest& request) {
+    link._channel = request.channel;
+    if (const std::optional<DrivePosition> forced = ForcedPosition(request)) {
+        link._position = *forced;
+    } else if (request.channel) {
+        link._position = {*request.channel, kSelectMaster};
+    }
+    RegisterRunTidy(this);
+}
+
+RunState::~RunState() { RegisterRunTidy(nullptr); }
+
+void RunState::TidyAtExit() {
+    CloseImage();
+    ReleaseBanks();
+    ReleaseCheckedImage();
+    // Sent also when the drive never entered flash mode: the command is harmless there. A run
+    // refused before its first port cycle never touched the drive and sends nothing.
+    if (link._fgDriveTouched) {
+        fgResetIDE(link);
+    }
+}
+
+void RunState::LeaveTheDriveAlone() { link._fgDriveTouched = 0; }
+
+}  // namespace km7

@@ -1,0 +1,30 @@
+// One run's state, made fresh for each run and passed down to the command it runs, grouped
+// by subsystem.
+#pragma once
+
+#include "commands/progress.hpp"
+#include "drive/drive_link.hpp"
+#include "ui/command_line.hpp"
+#include "ui/err_msg.hpp"
+
+namespace km7 {
+
+class RunState final : public RunTidy {
+public:
+    // The drive link at the request's forced position, or ready for the scan; registered with
+    // the error exit until the run is gone.
+    explicit RunState(const CommandRequest& request);
+    ~RunState();
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+
+    // The image file closed, the banks of the window and of the checked image released, and
+    // the leave command once the drive was touched.
+    void TidyAtExit() override;
+    void LeaveTheDriveAlone() override;
+
+    DriveLink link;
+    Progress progress;
+};
+
+}  // namespace km7

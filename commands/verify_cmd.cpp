@@ -1,0 +1,70 @@
+#include "commands/verify_cmd.hpp"
+
+#include <optional>
+
+#include "commands/chip_report.hpp"
+#include "commands/flash_start.hpp"
+#include "commands/image_fit.hpp"
+#include "commands/journal.hpp"
+#include "commands/progress.hpp"
+#include "commands/read_back.hpp"
+#include "image/banks.hpp"
+#include "image/image_check.hpp"
+#include "image/kept_range.hpp"
+#include "platform/after_screen.hpp"
+#include "platform/console.hpp"
+#include "ui/err_msg.hpp"
+#include "ui/globals.hpp"
+#include "ui/screen.hpp"
+
+namespace km7 {
+namespace {
+
+// The sum the update's checksum line shows for this image: every byte of every window, the
+// 0xFF it fills in where the image supplies nothing included.
+WORD wCheckedImageSum() {
+    WORD wSum = 0;
+    for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
+        for (DWORD dOffset = 0; dOffset < kWindowSize; ++dOffset) {
+            wSum = static_cast<WORD>(wSum + bCheckedByte(bWindow, dOffset));
+        }
+    }
+    return wSum;
+}
+
+}  // namespace
+
+void VerifyCmd(RunState& run) {
+    DriveLink& link = run.link;
+    // A verify writes nothing, but after a failure the owner is told so all the same, and a
+    // verify after a power cut is told of the update the journal shows unfinished.
+    SetErrorExitHook(SayChipStateAfterFailure);
+    CheckLastUpdate(_pcFName);
+    // As for the update: an image that cannot be read ends here, the drive untouched.
+    CheckImage(_pcFName);
+    const ChipState chip = StartFlashMode(link);
+    const DWORD dImageStart = kImageStartAddr;
+    const DWORD dChipSize = CheckChipTakesImage(link, chip, dImageStart);
+
+    const FlashComparison found =
+        CompareFlashWithImage(link._position, dImageStart, READBACK_WHOLE_IMAGE);
+    if (!found.Holds()) {
+        FlashDiffers(found, READBACK_WHOLE_IMAGE);
+    }
+
+    printxy2(kPanelColumn, 14, kPanelBlank);
+    ShowChecksumLine(wCheckedImageSum());
+    ShowOK();
+    gotoxy(27, 20);
+    cprintf(" >> FIRMWARE VERIFY DONE ! <<");
+    const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
+    if (const std::optional<FlashRange> rest = KeptRange(dImageEnd, dChipSize)) {
+        SayAfterScreen(
+            "flash 0x%05lX-0x%05lX was not compared: the image's windows are 0x%05lX-0x%05lX.",
+            static_cast<unsigned long>(rest->dFirst), static_cast<unsigned long>(rest->dLast),
+            static_cast<unsigned long>(dImageStart), static_cast<unsigned long>(dImageEnd - 1));
+    }
+    ReleaseCheckedImage();
+}
+
+}  // namespace km7
