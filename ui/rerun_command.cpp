@@ -60,11 +60,14 @@ std::string RerunCommand(const Rerun& rerun) {
     if (rerun.fgVerify) {
         command += " --verify";
     }
+    // Appended a piece at a time: GCC 12 at -O3 takes " " + word for an overlapping copy.
     if (!fgRead) {
-        command += " " + ShellWord(rerun.base);
+        command += ' ';
+        command += ShellWord(rerun.base);
     }
     if (rerun.bMode >= 1 && rerun.bMode <= 4) {
-        command += " " + std::to_string(rerun.bMode);
+        command += ' ';
+        command += std::to_string(rerun.bMode);
     }
     if (!fgRead && !rerun.fgHexFile) {
         command += " B";
