@@ -111,6 +111,9 @@ void Start(const char* pcFileName, const JournalLine& start) {
 
 void DriveFields(JournalLine& line, const DriveLink& link, const ChipState& chip) {
     line.fields.emplace_back("position", std::to_string(_bMode));
+    if (_pcChannelOption != nullptr) {
+        line.fields.emplace_back("channel", _pcChannelOption);  // the position's channel
+    }
     line.fields.emplace_back("product", reinterpret_cast<const char*>(link.preimodel));
     line.fields.emplace_back("chip", std::to_string(chip._bFlashId));
 }
@@ -196,6 +199,7 @@ void SayUnfinished(const std::vector<JournalLine>& update) {
     Rerun again;
     again.base = NameWithoutExtension(image.c_str());
     again.bMode = static_cast<BYTE>(iPosition);
+    again.channel = start.Field("channel");
     again.fgHexFile = image.size() >= 4 && image.substr(image.size() - 4) == ".HEX" ? 1 : 0;
     std::vector<std::string> lines = {
         "the journal " + std::string(kJournalName) +
@@ -211,6 +215,7 @@ void SayUnfinished(const std::vector<JournalLine>& update) {
         Rerun back;
         back.base = NameWithoutExtension(journalBackup.c_str());
         back.bMode = again.bMode;
+        back.channel = again.channel;
         back.fgHexFile = 0;
         lines.back() +=
             ", or write back the saved firmware " + journalBackup + ", " + RerunCommand(back);

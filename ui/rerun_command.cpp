@@ -53,8 +53,9 @@ Rerun ThisRun() {
 std::string RerunCommand(const Rerun& rerun) {
     const BYTE fgRead = rerun.fgSaveOption && _fgReadCmd;
     std::string command = "km7";
-    if (_pcChannelOption != nullptr) {
-        command += std::string(" --channel ") + _pcChannelOption;
+    if (!rerun.channel.empty()) {
+        command += " --channel ";
+        command += rerun.channel;
     }
     if (rerun.fgSaveOption && _pcSaveFName != nullptr) {
         command += fgRead ? " --read " : " --backup ";
@@ -63,11 +64,14 @@ std::string RerunCommand(const Rerun& rerun) {
     if (rerun.fgVerify) {
         command += " --verify";
     }
+    // Appended a piece at a time: GCC 12 at -O3 takes " " + word for an overlapping copy.
     if (!fgRead) {
-        command += " " + ShellWord(rerun.base);
+        command += ' ';
+        command += ShellWord(rerun.base);
     }
     if (rerun.bMode >= 1 && rerun.bMode <= 4) {
-        command += " " + std::to_string(rerun.bMode);
+        command += ' ';
+        command += std::to_string(rerun.bMode);
     }
     if (!fgRead && !rerun.fgHexFile) {
         command += " B";

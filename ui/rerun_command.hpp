@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/types.hpp"
+#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -18,6 +19,8 @@ struct Rerun {
     std::string base;       // the image's name without its extension (unused by --read)
     BYTE bMode = 0;         // the position to force, 1-4; any other value forces none
     BYTE fgHexFile = 1;     // 0 adds the file type B
+    // --channel's ports, this run's unless told otherwise; empty: the legacy channels.
+    std::string channel = _pcChannelOption != nullptr ? _pcChannelOption : "";
 };
 
 // A name of this run without the extension that the command line appended to it.

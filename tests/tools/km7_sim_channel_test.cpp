@@ -206,6 +206,26 @@ TEST(Km7SimChannelRefusals, EndWithTwoBeforeAnythingRuns) {
     }
 }
 
+// The journal keeps the channel of the update's position: after a power cut on the tertiary
+// channel, the next run's hint gives the update again on that channel.
+TEST(Km7SimChannelJournal, AnUpdateCutShortIsRetakenOnItsChannel) {
+    const FreshDirectory folder("channel-journal");
+    TestImage image(kWindows, 7);
+    image.PlaceIdentity(0x300, Identity{});
+    image.WriteBinary("FW.KBN");
+    std::vector<std::string> cut = kSmallChip;
+    cut.insert(cut.end(), {"--flash-out", "cut.bin", "--fault", "power-cut=200000", "--channel",
+                           "0x1e8,0x3ee", "fw", "1", "b"});
+    ASSERT_EQ(RunTool("km7-sim", cut).status, 4);
+    std::vector<std::string> next = kSmallChip;
+    next.insert(next.end(), {"--flash-in", "cut.bin", "--drive", "3", "fw", "b"});
+    const ToolRun run = RunTool("km7-sim", next);
+    EXPECT_NE(run.err.find("run the update again with the same image and position, km7 "
+                           "--channel 0x1E8,0x3EE FW 1 B."),
+              std::string::npos)
+        << run.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(IsaAndNative, Km7SimChannel, ::testing::ValuesIn(kChannels),
                          [](const auto& info) { return std::to_string(info.index); });
 

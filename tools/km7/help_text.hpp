@@ -19,8 +19,14 @@ inline std::string HelpText() {
     for (const ProgramOption& option : kProgramOptions) {
         forms += std::string(forms.empty() ? "Usage: " : "       ") + "km7 " + option.pcForm + "\n";
         std::string label = std::string("  ") + option.pcOption + " " + option.pcValue;
-        label += label.size() < kTextColumn ? std::string(kTextColumn - label.size(), ' ')
-                                            : "\n" + std::string(kTextColumn, ' ');
+        // Padded or broken a piece at a time: GCC 12 at -O3 takes "\n" + blanks for an
+        // overlapping copy.
+        if (label.size() < kTextColumn) {
+            label.append(kTextColumn - label.size(), ' ');
+        } else {
+            label += '\n';
+            label.append(kTextColumn, ' ');
+        }
         (option.eKind == OPT_BACKUP || option.eKind == OPT_READ ? saves : others) +=
             label + option.pcHelp + "\n";
     }
