@@ -48,8 +48,7 @@ inline constexpr ProgramOption kProgramOptions[] = {
     {"--verify", "FILENAME", "--verify <FILENAME> [IDE port] [B]",
      "compare the chip with the image byte by byte and change nothing", OPT_VERIFY},
     {"--channel", "CMD,CTL", "--channel CMD,CTL [--backup NAME] <FILENAME> [IDE port] [B]",
-     "this IDE channel alone, also before --read or --verify; 1 master, 2 slave",
-     OPT_CHANNEL},
+     "this IDE channel alone, also before --read or --verify; 1 master, 2 slave", OPT_CHANNEL},
 };
 
 // A command line that names the program's own options wrongly ends with this status, the reason

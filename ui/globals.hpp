@@ -18,12 +18,12 @@ extern BYTE _bMode;      // position 1-4 from the command line, or where the dri
 extern BYTE _force;      // 1: the command line named the position
 // 64 KB windows one erase covers: each window is erased just before it is written.
 inline constexpr BYTE _bFileCnt = 1;
-extern const char* _pcFName;        // the image's file name (with --read, the save's)
-extern const char* _pcSaveFName;    // the file the chip is saved to, or empty
+extern const char* _pcFName;          // the image's file name (with --read, the save's)
+extern const char* _pcSaveFName;      // the file the chip is saved to, or empty
 extern const char* _pcChannelOption;  // the run's --channel ports as km7 takes them, or empty
-extern BYTE _fgReadCmd;             // 1: --read: the chip is saved and nothing is written
-extern KFILE* _fIn;                 // the open image file, or empty
-extern BYTE* _ppbWBuf[kBankCount];  // the image banks; entries 2 and 3 stay empty
+extern BYTE _fgReadCmd;               // 1: --read: the chip is saved and nothing is written
+extern KFILE* _fIn;                   // the open image file, or empty
+extern BYTE* _ppbWBuf[kBankCount];    // the image banks; entries 2 and 3 stay empty
 // 1: --verify: the chip is compared with the image, and nothing is written.
 extern BYTE _fgVerifyCmd;
 // The image as the check read it before the drive was touched: window k in entries 2k and

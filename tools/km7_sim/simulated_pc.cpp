@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "ui/command_line.hpp"
 #include "platform/ide_controllers.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7::simtool {
 namespace {
