@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/ide_controllers.hpp"
 #include "platform/screen_dump.hpp"
 #include "platform/x86_port_bus.hpp"
 #include "tests/support/ioports_tables.hpp"
+#include "tests/support/prepared_pcs.hpp"
+#include "tests/support/sysfs_tree.hpp"
 #include "tests/support/test_image.hpp"
 #include "tools/km7/real_entry.hpp"
 
@@ -141,6 +144,23 @@ TEST(Km7RealEntryDeathTest, AsksForThePortsOfItsRunAndNoOthers) {
                 "^\\[1F0\\+8\\]\\[3F6\\+1\\]\\[cycle\\]$");
     EXPECT_EXIT(RunTheEntry({"km7", "fw"}, &kGranting), ::testing::ExitedWithCode(77),
                 "^\\[1F0\\+8\\]\\[3F6\\+1\\]\\[170\\+8\\]\\[376\\+1\\]\\[cycle\\]$");
+}
+
+// With --channel, the channel's task file and control port alone, for a forced position and
+// for the search of its two; a native channel is taken from the PC's controllers.
+TEST(Km7RealEntryDeathTest, AsksForTheChannelOfItsOptionAndNoOther) {
+    EXPECT_EXIT(RunTheEntry({"km7", "--channel", "0x1e8,0x3ee", "fw", "1", "b"}, &kGranting),
+                ::testing::ExitedWithCode(77), "^\\[1E8\\+8\\]\\[3EE\\+1\\]\\[cycle\\]$");
+    EXPECT_EXIT(RunTheEntry({"km7", "--channel", "168,36e", "fw"}, &kGranting),
+                ::testing::ExitedWithCode(77), "^\\[168\\+8\\]\\[36E\\+1\\]\\[cycle\\]$");
+    const test::SysfsTree tree("real-entry-" + std::to_string(getpid()));
+    tree.Add(test::kNativeCard);
+    const auto native = [&tree] {
+        InstallIdeControllerSource([root = tree.Root()] { return ListPciIdeControllers(root); });
+        RunTheEntry({"km7", "--channel", "0xd800,0xdc02", "--read", "old", "2"}, &kGranting);
+    };
+    EXPECT_EXIT(native(), ::testing::ExitedWithCode(77),
+                "^\\[D800\\+8\\]\\[DC02\\+1\\]\\[cycle\\]$");
 }
 
 // A channel a driver holds: "check the IDE port" (254) and the claim, with nothing asked for
