@@ -85,8 +85,6 @@ BYTE fgModelAccepted(const DriveLink& link) {
     return 0;
 }
 
-const char* pcPositionName(const DriveLink& link) { return link._position.pcName(); }
-
 // A drive at the forced position that names a model not accepted ends the program here: it
 // has said it is another device, so the leave command of the way out does not go to it.
 void TryForcedPosition(DriveLink& link) {
@@ -99,7 +97,7 @@ void TryForcedPosition(DriveLink& link) {
     // nothing: until it shows which, no vendor command goes to it.
     link._fgIsDrive = 0;
     if (iResult == 0) {
-        SayOtherModel(pcPositionName(link), link.preimodel);
+        SayOtherModel(link._position.pcName(), link.preimodel);
         SayAcceptedModels();
         ErrMsg(ERR_MODEL);
     }
@@ -118,7 +116,7 @@ BYTE fgPacketSignature(const DriveLink& link) {
         "does not read the flash-mode status 70 and carries no packet signature after its "
         "reset (%02X %02X at +4 and +5, not 14 EB), so no vendor command was sent to it. Check "
         "the position, or leave it out to let km7 search (see docs/hardware.md).",
-        pcPositionName(link), link._position.channel.Reg(REG_DATA),
+        link._position.pcName(), link._position.channel.Reg(REG_DATA),
         link._position.channel.Reg(REG_STATUS), bLow, bHigh);
     return 0;
 }
@@ -239,7 +237,7 @@ BYTE fgEnterFlashMode(DriveLink& link) {
     ATAPIIDEUpgInit(link);
     delay(kUpgradeSettleMs);
     if (!fgFlashEntryCmd(link)) {
-        SayUpgradeRefused(pcPositionName(link));
+        SayUpgradeRefused(link._position.pcName());
         return 0;
     }
     return 1;
@@ -259,7 +257,7 @@ int iInitIDE(DriveLink& link) {
     } else if (iScanPositions(link) < 0) {
         return -2;
     }
-    ProgressLine(_force ? "drive at %s, as given" : "drive found at %s", pcPositionName(link));
+    ProgressLine(_force ? "drive at %s, as given" : "drive found at %s", link._position.pcName());
     ShowDriveIdentity(link);
     if (!fgLeftFlashMode(link)) {
         return -1;

@@ -53,9 +53,6 @@ struct DrivePosition {
     const char* pcName() const {
         return _bMSSel == kSelectSlave ? channel.pcSlaveName : channel.pcMasterName;
     }
-    bool fgSameAs(const DrivePosition& other) const {
-        return channel.ports == other.channel.ports && _bMSSel == other._bMSSel;
-    }
 };
 
 // Positions 1 to 4 of the command line and of discovery, in their order.
