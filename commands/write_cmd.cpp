@@ -45,7 +45,7 @@ eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageSt
     pass.bBankCnt = 0;
     pass._dStartAddr = dImageStart;
     pass.dAddr = pass._dStartAddr;
-    OpenImage(_pcFName);
+    pass.reader = OpenImage(_pcFName);
 
     eStep step;
     do {

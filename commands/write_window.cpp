@@ -44,8 +44,8 @@ eStep Failed(BYTE bRtyCnt, const ChipState& chip, int iErrCode) {
 // Loads the window and checks it; 1 when another window follows. The image passed the check
 // before the drive was touched: a window that cannot be read or differs from the checked one
 // means the file changed under the update.
-BYTE fgLoadCheckedWindow(DriveLink& link, const PassState& pass, const ChipState& chip) {
-    const eReadResult eResult = iReadFile();
+BYTE fgLoadCheckedWindow(DriveLink& link, PassState& pass, const ChipState& chip) {
+    const eReadResult eResult = iReadFile(pass.reader);
     if (eResult == READ_BAD_RECORD || eResult == READ_FAILED) {
         ErrMsg(ERR_READ_INPUT);
     }

@@ -5,6 +5,7 @@
 #include "commands/progress.hpp"
 #include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
+#include "image/read_file.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
@@ -13,12 +14,13 @@ namespace km7 {
 enum eStep { STEP_DONE, STEP_MORE, STEP_RESTART };
 
 struct PassState {
-    BYTE at;            // 1 once the first window of a whole-chip-erase chip is done
-    BYTE bRtyCnt;       // restarts so far
-    BYTE bBankCnt;      // windows finished in this pass
-    DWORD _dStartAddr;  // flash address of the current 64 KB image window
-    DWORD dAddr;        // flash address of the next write unit
-    WORD _wDataSum;     // 16-bit sum of the image bytes programmed in this pass, shown at the end
+    BYTE at;             // 1 once the first window of a whole-chip-erase chip is done
+    BYTE bRtyCnt;        // restarts so far
+    BYTE bBankCnt;       // windows finished in this pass
+    DWORD _dStartAddr;   // flash address of the current 64 KB image window
+    DWORD dAddr;         // flash address of the next write unit
+    WORD _wDataSum;      // 16-bit sum of the image bytes programmed in this pass, shown at the end
+    ImageReader reader;  // where the readers stand in this pass's open image
 };
 
 // The next window of the open image: STEP_MORE when another follows, STEP_DONE after the

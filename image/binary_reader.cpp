@@ -7,36 +7,20 @@
 
 namespace km7 {
 
-namespace {
-
-// The open image file: its length, taken at the first call for it, and the file offset of the
-// next window. Signed 32 bits, as the stream reports positions.
-constexpr long kFLenAtStart = 0;
-constexpr long kFLPosAtStart = 0;
-long dFLen = kFLenAtStart;
-long dFLPos = kFLPosAtStart;
-
-}  // namespace
-
-void ResetBinaryReader() {
-    dFLen = kFLenAtStart;
-    dFLPos = kFLPosAtStart;
-}
-
-eReadResult iReadBinFile() {
-    if (dFLen <= static_cast<long>(kWindowSize)) {
+eReadResult iReadBinFile(ImageReader& reader) {
+    if (reader.dFLen <= static_cast<long>(kWindowSize)) {
         // A HEX image opened as binary would be programmed as text.
         if (kfgetc(_fIn) == ':') {
             ImageFault(ERR_FORMAT);
         }
         kfseek(_fIn, 0, kSeekEnd);
-        dFLen = kftell(_fIn);
-        if (dFLen == 0) {
+        reader.dFLen = kftell(_fIn);
+        if (reader.dFLen == 0) {
             return READ_FAILED;
         }
     }
     _dISize = kWindowSize;
-    kfseek(_fIn, dFLPos, kSeekSet);
+    kfseek(_fIn, reader.dFLPos, kSeekSet);
 
     const BYTE bBanks = static_cast<BYTE>(((_dISize - 1) >> 15) + 1);
     for (_bWBank = 0; _bWBank < bBanks; ++_bWBank) {
@@ -51,8 +35,8 @@ eReadResult iReadBinFile() {
         }
     }
 
-    dFLPos += static_cast<long>(_dISize);
-    return dFLPos < dFLen ? READ_MORE : READ_LAST;
+    reader.dFLPos += static_cast<long>(_dISize);
+    return reader.dFLPos < reader.dFLen ? READ_MORE : READ_LAST;
 }
 
 }  // namespace km7

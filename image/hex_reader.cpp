@@ -36,16 +36,16 @@ constexpr std::array<BYTE, 256> kDigitValue = [] {
 
 // The next character; the end of the file reads as 0xFF, and so does a byte 0xFF, which
 // therefore ends the image too.
-BYTE bGetChr() {
-    ++_dHexChars;
+BYTE bGetChr(ImageReader& reader) {
+    ++reader._dHexChars;
     return static_cast<BYTE>(kfgetc(_fIn));
 }
 
 }  // namespace
 
-void Scan(char cChr) {
+void Scan(ImageReader& reader, char cChr) {
     for (;;) {
-        BYTE bChr = bGetChr();
+        BYTE bChr = bGetChr(reader);
         if (bChr == 0xFF) {
             ImageFault(ERR_FORMAT);
         }
@@ -55,55 +55,55 @@ void Scan(char cChr) {
     }
 }
 
-BYTE bGetN() {
-    BYTE bValue = kDigitValue[bGetChr()];
+BYTE bGetN(ImageReader& reader) {
+    BYTE bValue = kDigitValue[bGetChr(reader)];
     if (bValue == kNoDigit) {
         ImageFault(ERR_FORMAT);
     }
     return bValue;
 }
 
-BYTE bGetByte() {
-    BYTE bHigh = bGetN();
-    BYTE bLow = bGetN();
+BYTE bGetByte(ImageReader& reader) {
+    BYTE bHigh = bGetN(reader);
+    BYTE bLow = bGetN(reader);
     BYTE bValue = static_cast<BYTE>(bHigh * 16 + bLow);
-    _wHexSum = static_cast<BYTE>(_wHexSum + bValue);
+    reader._wHexSum = static_cast<BYTE>(reader._wHexSum + bValue);
     return bValue;
 }
 
-eReadResult iReadHexFile() {
+eReadResult iReadHexFile(ImageReader& reader) {
     AllocBank(0);
     AllocBank(1);
     _dISize = kWindowSize;
 
     for (;;) {
-        _wHexSum = 0;
-        _dHexRecord = 0;
-        Scan(':');
-        _dHexRecord = _dHexChars;
+        reader._wHexSum = 0;
+        reader._dHexRecord = 0;
+        Scan(reader, ':');
+        reader._dHexRecord = reader._dHexChars;
 
-        BYTE bCnt = bGetByte();
-        WORD wTAddr = static_cast<WORD>(bGetByte() * 256);
-        wTAddr = static_cast<WORD>(wTAddr + bGetByte());
-        BYTE bType = bGetByte();
+        BYTE bCnt = bGetByte(reader);
+        WORD wTAddr = static_cast<WORD>(bGetByte(reader) * 256);
+        wTAddr = static_cast<WORD>(wTAddr + bGetByte(reader));
+        BYTE bType = bGetByte(reader);
 
         if (bType == kRecordData) {
             while (bCnt > 0) {
                 _bWBank = static_cast<BYTE>(wTAddr >> 15);
                 _wWIdx = static_cast<WORD>(wTAddr & 0x7FFF);
-                _ppbWBuf[_bWBank][_wWIdx] = bGetByte();
+                _ppbWBuf[_bWBank][_wWIdx] = bGetByte(reader);
                 wTAddr = static_cast<WORD>(wTAddr + 1);
                 --bCnt;
             }
-            bGetByte();
-            if (_wHexSum != 0) {
+            bGetByte(reader);
+            if (reader._wHexSum != 0) {
                 return READ_BAD_RECORD;
             }
             continue;
         }
         if (bType == kRecordEndOfFile || bType == kRecordEndOfWindow) {
-            bGetByte();
-            if (bCnt != 0 || _wHexSum != 0) {
+            bGetByte(reader);
+            if (bCnt != 0 || reader._wHexSum != 0) {
                 return READ_BAD_RECORD;
             }
             if (bType == kRecordEndOfFile) {

@@ -5,7 +5,6 @@
 #include "image/banks.hpp"
 #include "image/image_fault.hpp"
 #include "image/open_hint.hpp"
-#include "image/read_file.hpp"
 #include "platform/files.hpp"
 #include "platform/heap.hpp"
 #include "ui/err_msg.hpp"
@@ -36,13 +35,13 @@ void KeepWindow(BYTE bWindow) {
 
 }  // namespace
 
-void OpenImage(const char* pcName) {
+ImageReader OpenImage(const char* pcName) {
     _fIn = kfopen(pcName, _fgHexFile ? "r" : "rb");
     if (_fIn == nullptr) {
         SayWhyImageNotOpened(pcName);
         ImageFault(ERR_OPEN_INPUT);
     }
-    ResetBinaryReader();
+    return ImageReader{};
 }
 
 void CloseImage() {
@@ -57,9 +56,9 @@ void CheckImage(const char* pcName) {
     BYTE pbCarried[kIdentityLength];
     std::memcpy(pbCarried, FileInquiry, kIdentityLength);
 
-    OpenImage(pcName);
+    ImageReader reader = OpenImage(pcName);
     for (;;) {
-        const eReadResult eResult = iReadFile();
+        const eReadResult eResult = iReadFile(reader);
         if (eResult == READ_BAD_RECORD) {
             ImageFault(ERR_FORMAT);
         }

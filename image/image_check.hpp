@@ -4,6 +4,7 @@
 #pragma once
 
 #include "image/identity.hpp"
+#include "image/read_file.hpp"
 #include "platform/types.hpp"
 #include "ui/globals.hpp"
 
@@ -14,11 +15,11 @@ extern BYTE _fgChkMore;    // 1: the image goes on past kMaxImageWindows windows
 // FileInquiry as the readers leave it after each window: the identity the write copies there.
 extern BYTE _ppbChkInquiry[kMaxImageWindows][kIdentityLength];
 
-// Opens `pcName` as _fIn, in text mode for a HEX image and binary mode otherwise, for reading
-// from its first byte; ImageFault(ERR_OPEN_INPUT) when it cannot be opened. A name that
-// matches several files ignoring case is refused, and the candidates are named on standard
-// error at the exit.
-void OpenImage(const char* pcName);
+// Opens `pcName` as _fIn, in text mode for a HEX image and binary mode otherwise, and gives
+// the readers' position at its first byte; ImageFault(ERR_OPEN_INPUT) when it cannot be opened. A
+// name that matches several files ignoring case is refused, and the candidates are named on
+// standard error at the exit.
+ImageReader OpenImage(const char* pcName);
 void CloseImage();
 
 // Reads the image `pcName` whole and keeps it. Every failure ends through ImageFault, as the

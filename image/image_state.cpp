@@ -1,12 +1,11 @@
 // The program-wide variables of the image folder: each defined with its start value and put
-// back to it, with the readers and the checked image, by ResetImageState.
+// back to it, with the checked image, by ResetImageState.
 #include <cstring>
 
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
 #include "image/image_fault.hpp"
-#include "image/read_file.hpp"
 
 namespace km7 {
 
@@ -15,9 +14,6 @@ namespace {
 constexpr BYTE kWBankAtStart = 0;
 constexpr WORD kWIdxAtStart = 0;
 constexpr DWORD kISizeAtStart = 0;
-constexpr BYTE kHexSumAtStart = 0;
-constexpr DWORD kHexCharsAtStart = 0;
-constexpr DWORD kHexRecordAtStart = 0;
 
 }  // namespace
 
@@ -28,9 +24,6 @@ constexpr DWORD kHexRecordAtStart = 0;
 BYTE _bWBank = kWBankAtStart;
 WORD _wWIdx = kWIdxAtStart;
 DWORD _dISize = kISizeAtStart;
-BYTE _wHexSum = kHexSumAtStart;
-DWORD _dHexChars = kHexCharsAtStart;
-DWORD _dHexRecord = kHexRecordAtStart;
 BYTE FileInquiry[kIdentityLength] = {};
 BYTE ivendor[12] = KM7_VENDOR_AT_START;
 BYTE imodel[17] = KM7_DRIVE_PRODUCT;
@@ -41,15 +34,11 @@ void ResetImageState() {
     _bWBank = kWBankAtStart;
     _wWIdx = kWIdxAtStart;
     _dISize = kISizeAtStart;
-    _wHexSum = kHexSumAtStart;
-    _dHexChars = kHexCharsAtStart;
-    _dHexRecord = kHexRecordAtStart;
     std::memset(FileInquiry, 0, sizeof FileInquiry);
     std::memcpy(ivendor, KM7_VENDOR_AT_START, sizeof ivendor);
     std::memcpy(imodel, KM7_DRIVE_PRODUCT, sizeof imodel);
     std::memset(irevision, 0, sizeof irevision);
     std::memset(idate, 0, sizeof idate);
-    ResetBinaryReader();
     // An in-process run that ended through an exit handler may leave the file and banks.
     CloseImage();
     ReleaseBanks();

@@ -4,6 +4,8 @@
 
 namespace km7 {
 
-eReadResult iReadFile() { return _fgHexFile ? iReadHexFile() : iReadBinFile(); }
+eReadResult iReadFile(ImageReader& reader) {
+    return _fgHexFile ? iReadHexFile(reader) : iReadBinFile(reader);
+}
 
 }  // namespace km7

@@ -65,7 +65,7 @@ RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long r
     _fgHexFile = hex ? 1 : 0;
     OpenInput(hex, contents);
     Require(_fIn != nullptr, "cannot open the input file");
-    ResetBinaryReader();
+    ImageReader reader;
     if (allocFailure > 0) {
         HeapInjectFailure(allocFailure);
     }
@@ -73,7 +73,7 @@ RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long r
     RunEnd end;
     try {
         while (end.windows < kWindowLimit) {
-            end.result = iReadFile();
+            end.result = iReadFile(reader);
             if (end.result == -2) {
                 Require(AllReleased(), "a failed binary read kept its banks");
             }

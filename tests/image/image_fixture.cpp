@@ -39,12 +39,12 @@ void ImageTest::Open(const std::string& path, bool hex) {
     _fgHexFile = hex ? 1 : 0;
     _fIn = kfopen(path.c_str(), hex ? "r" : "rb");
     ASSERT_NE(_fIn, nullptr) << path;
-    ResetBinaryReader();
+    reader_ = ImageReader{};
 }
 
 ReadOutcome ImageTest::Read() {
     ReadOutcome outcome;
-    outcome.exitStatus = RunToExit([&] { outcome.result = iReadFile(); });
+    outcome.exitStatus = RunToExit([&] { outcome.result = iReadFile(reader_); });
     return outcome;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/run_state.hpp"
+#include "image/read_file.hpp"
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
 
@@ -32,9 +33,9 @@ protected:
 
     // Writes `contents` to a fresh file and returns its path.
     std::string WriteFile(const std::string& contents, const std::string& name = "image");
-    // Opens `path` as _fIn ("r" for HEX, "rb" for binary) and starts the binary reader afresh.
+    // Opens `path` as _fIn ("r" for HEX, "rb" for binary) and starts the readers afresh.
     void Open(const std::string& path, bool hex);
-    static ReadOutcome Read();
+    ReadOutcome Read();
     // Closes _fIn as the write command does, after the last window.
     static void Close();
     // Every bank released and its entry empty; with `closed`, _fIn closed too.
@@ -44,6 +45,8 @@ protected:
     static BYTE WindowByte(DWORD offset);
     static std::vector<BYTE> WindowBytes(DWORD offset, DWORD count);
     static std::vector<BYTE> Inquiry();
+
+    ImageReader reader_;  // where the readers stand in the file Open opened
 
 private:
     RecordingBus bus_;

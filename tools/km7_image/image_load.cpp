@@ -52,7 +52,8 @@ std::string Where(const std::string& path, const TextPosition& at) {
 }
 
 // What the HEX reader stopped at: the record it was reading, or the search for the next one.
-std::string HexFailure(const std::string& path, std::size_t window, int errIndex) {
+std::string HexFailure(const std::string& path, std::size_t window, int errIndex,
+                       const ImageReader& reader) {
     const std::string inWindow = " in window " + std::to_string(window);
     const std::string update =
         std::string(": the update ends with \"") + _ppcErrMsg[errIndex] + "\"";
@@ -62,14 +63,14 @@ std::string HexFailure(const std::string& path, std::size_t window, int errIndex
     if (errIndex != ERR_FORMAT) {
         return path + inWindow + ": read error" + update;
     }
-    TextPosition stop = PositionOfCharacter(path, _dHexChars);
-    if (_dHexRecord == 0) {
+    TextPosition stop = PositionOfCharacter(path, reader._dHexChars);
+    if (reader._dHexRecord == 0) {
         return Where(path, stop) + inWindow +
                ": the file ends (or holds a byte 0xFF) before the next record; the last window "
                "needs the end-of-file record \":00000001FF\"" +
                update;
     }
-    TextPosition record = PositionOfCharacter(path, _dHexRecord);
+    TextPosition record = PositionOfCharacter(path, reader._dHexRecord);
     return path + ": record at offset " + std::to_string(record.offset) + " (line " +
            std::to_string(record.line) + ")" + inWindow + ": at offset " +
            std::to_string(stop.offset) +
@@ -77,8 +78,9 @@ std::string HexFailure(const std::string& path, std::size_t window, int errIndex
            "\n  record: " + LineFrom(path, record.offset);
 }
 
-std::string HexRecordRefused(const std::string& path, std::size_t window) {
-    TextPosition record = PositionOfCharacter(path, _dHexRecord);
+std::string HexRecordRefused(const std::string& path, std::size_t window,
+                             const ImageReader& reader) {
+    TextPosition record = PositionOfCharacter(path, reader._dHexRecord);
     return path + ": record at offset " + std::to_string(record.offset) + " (line " +
            std::to_string(record.line) + ") in window " + std::to_string(window) +
            ": a wrong checksum, a record type other than 00, 01 and 55, or an end record with a "
@@ -139,17 +141,17 @@ std::vector<BYTE> BankBytes(BYTE* const banks[2]) {
 
 // The next window into the banks: READ_MORE or READ_LAST, or ToolError saying where and why
 // the reader stopped.
-eReadResult ReadWindow(const std::string& path, std::size_t window, bool hex) {
+eReadResult ReadWindow(ImageReader& reader, const std::string& path, std::size_t window, bool hex) {
     eReadResult result;
     try {
-        result = iReadFile();
+        result = iReadFile(reader);
     } catch (const ReaderFault& fault) {
-        throw ToolError(hex ? HexFailure(path, window, fault.errIndex)
+        throw ToolError(hex ? HexFailure(path, window, fault.errIndex, reader)
                             : BinaryFailure(path, window, fault.errIndex));
     }
     switch (result) {
         case READ_BAD_RECORD:
-            throw ToolError(HexRecordRefused(path, window));
+            throw ToolError(HexRecordRefused(path, window, reader));
         case READ_FAILED:
             throw ToolError(BinaryFailure(path, window, ERR_READ_INPUT));
         case READ_MORE:
@@ -210,7 +212,7 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
         throw ToolError(path + ": cannot open: " +
                         (ResolveFileName(path).empty() ? NoFileReason() : "not a readable file"));
     }
-    ResetBinaryReader();
+    ImageReader reader;  // where the readers stand in the file just opened
     RefuseOversized(path, kind);
 
     for (;;) {
@@ -221,7 +223,7 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
         // With the block cleared, anything in it afterwards is what this window's search took.
         IdentityBlock carried = TakeInquiry();
         PutInquiry({});
-        const eReadResult result = ReadWindow(path, window, hex);
+        const eReadResult result = ReadWindow(reader, path, window, hex);
 
         ImageWindow loaded;
         loaded.bytes = BankBytes(_ppbWBuf);
