@@ -26,7 +26,7 @@ void CheckImageFits(DWORD dImageStart, DWORD dChipSize) {
 // mismatch found while writing.
 void CheckImageModels(DriveLink& link) {
     for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
-        BYTE pbModel[sizeof imodel] = {};
+        BYTE pbModel[sizeof ImageState::imodel] = {};
         std::memcpy(pbModel, _ppbChkInquiry[bWindow] + kProductOffset, kProductLength);
         if (!fgDriveModel(link, pbModel)) {
             AtapiSoftRst(link);

@@ -41,7 +41,7 @@ void VerifyCmd(RunState& run) {
     SetErrorExitHook(SayChipStateAfterFailure);
     CheckLastUpdate(_pcFName);
     // As for the update: an image that cannot be read ends here, the drive untouched.
-    CheckImage(_pcFName);
+    CheckImage(run.image, _pcFName);
     const ChipState chip = StartFlashMode(link);
     const DWORD dImageStart = kImageStartAddr;
     const DWORD dChipSize = CheckChipTakesImage(link, chip, dImageStart);

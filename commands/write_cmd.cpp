@@ -45,21 +45,21 @@ eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageSt
     pass.bBankCnt = 0;
     pass._dStartAddr = dImageStart;
     pass.dAddr = pass._dStartAddr;
-    pass.reader = OpenImage(_pcFName);
+    run.image.reader = OpenImage(_pcFName);
 
     eStep step;
     do {
-        step = WriteWindow(run.link, run.progress, pass, chip);
+        step = WriteWindow(run.link, run.progress, run.image, pass, chip);
         if (step == STEP_RESTART) {
             return STEP_RESTART;
         }
     } while (step == STEP_MORE);
 
-    CopyImageIdentity();
-    printxy1(26, 11, reinterpret_cast<const char*>(ivendor));
-    printxy1(26, 12, reinterpret_cast<const char*>(imodel));
-    printxy1(31, 15, reinterpret_cast<const char*>(irevision));
-    printxy1(31, 16, reinterpret_cast<const char*>(idate));
+    CopyImageIdentity(run.image);
+    printxy1(26, 11, reinterpret_cast<const char*>(run.image.ivendor));
+    printxy1(26, 12, reinterpret_cast<const char*>(run.image.imodel));
+    printxy1(31, 15, reinterpret_cast<const char*>(run.image.irevision));
+    printxy1(31, 16, reinterpret_cast<const char*>(run.image.idate));
     CloseImage();
     return STEP_DONE;
 }
@@ -75,7 +75,7 @@ void WriteCmd(RunState& run) {
     SayUnfinishedSaves({_pcFName, _pcSaveFName});
     // The whole image is read, and the save's name checked, before the first port cycle: an
     // image that cannot be read or a save that cannot be made ends here, the drive untouched.
-    CheckImage(_pcFName);
+    CheckImage(run.image, _pcFName);
     if (_pcSaveFName != nullptr) {
         CheckSaveName(_pcSaveFName);
     }

@@ -26,9 +26,9 @@ namespace {
 
 constexpr BYTE kRestarts = 10;
 
-void CopyIdentity(BYTE* pbTarget, int iOffset, int iLength) {
+void CopyIdentity(const ImageState& image, BYTE* pbTarget, int iOffset, int iLength) {
     for (int bCnt = 0; bCnt < iLength; ++bCnt) {
-        pbTarget[bCnt] = FileInquiry[iOffset + bCnt];
+        pbTarget[bCnt] = image.FileInquiry[iOffset + bCnt];
     }
 }
 
@@ -44,8 +44,9 @@ eStep Failed(BYTE bRtyCnt, const ChipState& chip, int iErrCode) {
 // Loads the window and checks it; 1 when another window follows. The image passed the check
 // before the drive was touched: a window that cannot be read or differs from the checked one
 // means the file changed under the update.
-BYTE fgLoadCheckedWindow(DriveLink& link, PassState& pass, const ChipState& chip) {
-    const eReadResult eResult = iReadFile(pass.reader);
+BYTE fgLoadCheckedWindow(DriveLink& link, ImageState& image, const PassState& pass,
+                         const ChipState& chip) {
+    const eReadResult eResult = iReadFile(image);
     if (eResult == READ_BAD_RECORD || eResult == READ_FAILED) {
         ErrMsg(ERR_READ_INPUT);
     }
@@ -53,8 +54,8 @@ BYTE fgLoadCheckedWindow(DriveLink& link, PassState& pass, const ChipState& chip
     if (!fgSameAsChecked(pass.bBankCnt, fgAgain)) {
         ErrMsg(ERR_READ_INPUT);
     }
-    CopyImageModel();
-    if (!fgDriveModel(link, imodel)) {
+    CopyImageModel(image);
+    if (!fgDriveModel(link, image.imodel)) {
         AtapiSoftRst(link);
         iTestUnitReady(link);
         ErrMsg(ERR_FW_MODEL);
@@ -133,15 +134,15 @@ void NextWindow(PassState& pass, const ChipState& chip) {
 
 }  // namespace
 
-void CopyImageModel() {
-    CopyIdentity(ivendor, kVendorOffset, kVendorLength);
-    CopyIdentity(imodel, kProductOffset, kProductLength);
-    CopyIdentity(irevision, kRevisionOffset, kRevisionLength);
+void CopyImageModel(ImageState& image) {
+    CopyIdentity(image, image.ivendor, kVendorOffset, kVendorLength);
+    CopyIdentity(image, image.imodel, kProductOffset, kProductLength);
+    CopyIdentity(image, image.irevision, kRevisionOffset, kRevisionLength);
 }
 
-void CopyImageIdentity() {
-    CopyImageModel();
-    CopyIdentity(idate, kDateOffset, kDateLength);
+void CopyImageIdentity(ImageState& image) {
+    CopyImageModel(image);
+    CopyIdentity(image, image.idate, kDateOffset, kDateLength);
 }
 
 BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel) {
@@ -151,8 +152,9 @@ BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel) {
                : 0;
 }
 
-eStep WriteWindow(DriveLink& link, Progress& progress, PassState& pass, ChipState& chip) {
-    const BYTE fgAgain = fgLoadCheckedWindow(link, pass, chip);
+eStep WriteWindow(DriveLink& link, Progress& progress, ImageState& image, PassState& pass,
+                  ChipState& chip) {
+    const BYTE fgAgain = fgLoadCheckedWindow(link, image, pass, chip);
     ReenterFlashMode(link);
     DriveFlashBus bus(link._position);
     if (!fgEraseWindow(pass, bus, chip)) {

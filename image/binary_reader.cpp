@@ -1,13 +1,15 @@
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_fault.hpp"
+#include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "ui/err_msg.hpp"
 #include "ui/globals.hpp"
 
 namespace km7 {
 
-eReadResult iReadBinFile(ImageReader& reader) {
+eReadResult iReadBinFile(ImageState& image) {
+    ImageReader& reader = image.reader;
     if (reader.dFLen <= static_cast<long>(kWindowSize)) {
         // A HEX image opened as binary would be programmed as text.
         if (kfgetc(_fIn) == ':') {
@@ -27,7 +29,7 @@ eReadResult iReadBinFile(ImageReader& reader) {
         AllocBank(_bWBank);
         WORD sCnt = static_cast<WORD>(kfread(_ppbWBuf[_bWBank], kBankSize, _fIn));
         if (_bWBank == 0) {
-            SearchIdentity();
+            SearchIdentity(image);
         }
         if (sCnt != kBankSize && !kfeof(_fIn)) {
             ReleaseBanks();

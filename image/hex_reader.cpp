@@ -3,6 +3,7 @@
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_fault.hpp"
+#include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "ui/err_msg.hpp"
 #include "ui/globals.hpp"
@@ -71,7 +72,8 @@ BYTE bGetByte(ImageReader& reader) {
     return bValue;
 }
 
-eReadResult iReadHexFile(ImageReader& reader) {
+eReadResult iReadHexFile(ImageState& image) {
+    ImageReader& reader = image.reader;
     AllocBank(0);
     AllocBank(1);
     _dISize = kWindowSize;
@@ -109,7 +111,7 @@ eReadResult iReadHexFile(ImageReader& reader) {
             if (bType == kRecordEndOfFile) {
                 return READ_LAST;
             }
-            SearchIdentity();
+            SearchIdentity(image);
             return READ_MORE;
         }
         return READ_BAD_RECORD;

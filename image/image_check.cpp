@@ -25,12 +25,12 @@ BYTE _ppbChkInquiry[kMaxImageWindows][kIdentityLength] = {};
 namespace {
 
 // The reader's banks become window bWindow of the checked image.
-void KeepWindow(BYTE bWindow) {
+void KeepWindow(const ImageState& image, BYTE bWindow) {
     for (int bank = 0; bank < 2; ++bank) {
         _ppbChkBuf[2 * bWindow + bank] = _ppbWBuf[bank];
         _ppbWBuf[bank] = nullptr;
     }
-    std::memcpy(_ppbChkInquiry[bWindow], FileInquiry, kIdentityLength);
+    std::memcpy(_ppbChkInquiry[bWindow], image.FileInquiry, kIdentityLength);
 }
 
 }  // namespace
@@ -51,21 +51,21 @@ void CloseImage() {
     }
 }
 
-void CheckImage(const char* pcName) {
+void CheckImage(ImageState& image, const char* pcName) {
     ReleaseCheckedImage();
     BYTE pbCarried[kIdentityLength];
-    std::memcpy(pbCarried, FileInquiry, kIdentityLength);
+    std::memcpy(pbCarried, image.FileInquiry, kIdentityLength);
 
-    ImageReader reader = OpenImage(pcName);
+    image.reader = OpenImage(pcName);
     for (;;) {
-        const eReadResult eResult = iReadFile(reader);
+        const eReadResult eResult = iReadFile(image);
         if (eResult == READ_BAD_RECORD) {
             ImageFault(ERR_FORMAT);
         }
         if (eResult == READ_FAILED) {
             ImageFault(ERR_READ_INPUT);
         }
-        KeepWindow(_bChkWindows);
+        KeepWindow(image, _bChkWindows);
         _bChkWindows += 1;
         if (eResult != READ_MORE) {
             break;
@@ -77,7 +77,7 @@ void CheckImage(const char* pcName) {
         }
     }
     CloseImage();
-    std::memcpy(FileInquiry, pbCarried, kIdentityLength);
+    std::memcpy(image.FileInquiry, pbCarried, kIdentityLength);
 }
 
 BYTE fgSameAsChecked(BYTE bWindow, BYTE fgAgain) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "image/identity.hpp"
+#include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "platform/types.hpp"
 #include "ui/globals.hpp"
@@ -24,9 +25,9 @@ void CloseImage();
 
 // Reads the image `pcName` whole and keeps it. Every failure ends through ImageFault, as the
 // update would end for it: 252 the file cannot be opened, 250 it cannot be read, 249 a format
-// error, 244 no memory for the banks. FileInquiry is left as it was: the write's own loads
+// error, 244 no memory for the banks. image.FileInquiry is left as it was: the write's own loads
 // find the identities again. Reading stops after kMaxImageWindows windows.
-void CheckImage(const char* pcName);
+void CheckImage(ImageState& image, const char* pcName);
 
 // 1 when the banks just loaded and the reader's verdict on a further window (fgAgain) are
 // those of checked window bWindow.

@@ -31,9 +31,12 @@ enum eReadResult : int {
     READ_FAILED = -2,      // an empty file or a read error (binary)
 };
 
-eReadResult iReadFile(ImageReader& reader);
+struct ImageState;
+
+// Each reads at image.reader and searches the identity into image.FileInquiry.
+eReadResult iReadFile(ImageState& image);
 // The two branches of iReadFile.
-eReadResult iReadHexFile(ImageReader& reader);
-eReadResult iReadBinFile(ImageReader& reader);
+eReadResult iReadHexFile(ImageState& image);
+eReadResult iReadBinFile(ImageState& image);
 
 }  // namespace km7

@@ -5,6 +5,7 @@
 
 #include "image/banks.hpp"
 #include "image/identity.hpp"
+#include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
@@ -65,7 +66,7 @@ RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long r
     _fgHexFile = hex ? 1 : 0;
     OpenInput(hex, contents);
     Require(_fIn != nullptr, "cannot open the input file");
-    ImageReader reader;
+    ImageState image;
     if (allocFailure > 0) {
         HeapInjectFailure(allocFailure);
     }
@@ -73,7 +74,7 @@ RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long r
     RunEnd end;
     try {
         while (end.windows < kWindowLimit) {
-            end.result = iReadFile(reader);
+            end.result = iReadFile(image);
             if (end.result == -2) {
                 Require(AllReleased(), "a failed binary read kept its banks");
             }

@@ -52,7 +52,7 @@ protected:
         _fgHexFile = hex ? 1 : 0;
         SetImageFaultHook(ThrowReported);
         try {
-            CheckImage(path.c_str());
+            CheckImage(image_, path.c_str());
         } catch (const Reported& reported) {
             return reported.errIndex;
         }
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(ImageCheckTest, KeepsEveryWindowAndItsIdentityAndLeavesTheReadersStateAsItWas) {
     const std::string path = WriteFile(Binary(3));
-    std::memset(FileInquiry, 0xAB, sizeof FileInquiry);
+    std::memset(image_.FileInquiry, 0xAB, sizeof image_.FileInquiry);
     const int blocks = HeapLiveBlocks();
     ASSERT_EQ(Check(path, false), -1);
 
@@ -77,7 +77,7 @@ TEST_F(ImageCheckTest, KeepsEveryWindowAndItsIdentityAndLeavesTheReadersStateAsI
     EXPECT_EQ(_fIn, nullptr);
     EXPECT_EQ(_ppbWBuf[0], nullptr);
     EXPECT_EQ(_ppbWBuf[1], nullptr);
-    EXPECT_EQ(FileInquiry[0], 0xAB) << "the write must find the identities itself";
+    EXPECT_EQ(image_.FileInquiry[0], 0xAB) << "the write must find the identities itself";
 
     ReleaseCheckedImage();
     EXPECT_EQ(HeapLiveBlocks(), blocks);
@@ -136,7 +136,7 @@ TEST_F(ImageCheckTest, FailuresAreReportedThroughTheHookWithTheUpdatesMessage) {
 TEST_F(ImageCheckTest, TheDefaultHookIsTheErrorExit) {
     _fgHexFile = 1;
     const std::string path = WriteFile(":0100000G");
-    std::optional<int> status = RunToExit([&] { CheckImage(path.c_str()); });
+    std::optional<int> status = RunToExit([&] { CheckImage(image_, path.c_str()); });
     EXPECT_EQ(status, std::optional<int>(249));
     ExpectReleased(true);
 }

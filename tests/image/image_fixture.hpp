@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/run_state.hpp"
-#include "image/read_file.hpp"
+#include "image/image_state.hpp"
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
 
@@ -44,16 +44,16 @@ protected:
     // Byte `offset` of the loaded window (bank offset >> 15, index offset & 0x7FFF).
     static BYTE WindowByte(DWORD offset);
     static std::vector<BYTE> WindowBytes(DWORD offset, DWORD count);
-    static std::vector<BYTE> Inquiry();
+    std::vector<BYTE> Inquiry() const;
 
-    ImageReader reader_;  // where the readers stand in the file Open opened
+    // The run under way, which the error exit tidies through: it closes the file and releases
+    // the banks. Its image is the one the readers read into.
+    RunState run_{CommandRequest{}};
+    ImageState& image_ = run_.image;
 
 private:
     RecordingBus bus_;
     PortBus* previousBus_ = nullptr;
-    // The run under way, which the error exit tidies through: it closes the file and releases
-    // the banks.
-    RunState run_{CommandRequest{}};
 };
 
 // One HEX record from its fields, checksum computed: ":LLAAAATT<data>CC".

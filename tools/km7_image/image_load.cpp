@@ -28,21 +28,23 @@ bool IsZero(const IdentityBlock& block) {
     return std::all_of(block.begin(), block.end(), [](BYTE b) { return b == 0; });
 }
 
-IdentityBlock TakeInquiry() {
+IdentityBlock TakeInquiry(const ImageState& image) {
     IdentityBlock block;
-    std::copy(std::begin(FileInquiry), std::end(FileInquiry), block.begin());
+    std::copy(std::begin(image.FileInquiry), std::end(image.FileInquiry), block.begin());
     return block;
 }
 
-void PutInquiry(const IdentityBlock& block) { std::copy(block.begin(), block.end(), FileInquiry); }
+void PutInquiry(ImageState& image, const IdentityBlock& block) {
+    std::copy(block.begin(), block.end(), image.FileInquiry);
+}
 
 // Runs the search on the loaded window without changing what the update carries on with.
-std::optional<IdentityBlock> SearchAside() {
-    IdentityBlock kept = TakeInquiry();
-    PutInquiry({});
-    SearchIdentity();
-    IdentityBlock found = TakeInquiry();
-    PutInquiry(kept);
+std::optional<IdentityBlock> SearchAside(ImageState& image) {
+    IdentityBlock kept = TakeInquiry(image);
+    PutInquiry(image, {});
+    SearchIdentity(image);
+    IdentityBlock found = TakeInquiry(image);
+    PutInquiry(image, kept);
     return IsZero(found) ? std::nullopt : std::optional(found);
 }
 
@@ -141,17 +143,17 @@ std::vector<BYTE> BankBytes(BYTE* const banks[2]) {
 
 // The next window into the banks: READ_MORE or READ_LAST, or ToolError saying where and why
 // the reader stopped.
-eReadResult ReadWindow(ImageReader& reader, const std::string& path, std::size_t window, bool hex) {
+eReadResult ReadWindow(ImageState& image, const std::string& path, std::size_t window, bool hex) {
     eReadResult result;
     try {
-        result = iReadFile(reader);
+        result = iReadFile(image);
     } catch (const ReaderFault& fault) {
-        throw ToolError(hex ? HexFailure(path, window, fault.errIndex, reader)
+        throw ToolError(hex ? HexFailure(path, window, fault.errIndex, image.reader)
                             : BinaryFailure(path, window, fault.errIndex));
     }
     switch (result) {
         case READ_BAD_RECORD:
-            throw ToolError(HexRecordRefused(path, window, reader));
+            throw ToolError(HexRecordRefused(path, window, image.reader));
         case READ_FAILED:
             throw ToolError(BinaryFailure(path, window, ERR_READ_INPUT));
         case READ_MORE:
@@ -212,7 +214,6 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
         throw ToolError(path + ": cannot open: " +
                         (ResolveFileName(path).empty() ? NoFileReason() : "not a readable file"));
     }
-    ImageReader reader;  // where the readers stand in the file just opened
     RefuseOversized(path, kind);
 
     for (;;) {
@@ -221,22 +222,22 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
             throw ToolError(TooManyWindows(path) + "; the rest of the file is not read");
         }
         // With the block cleared, anything in it afterwards is what this window's search took.
-        IdentityBlock carried = TakeInquiry();
-        PutInquiry({});
-        const eReadResult result = ReadWindow(reader, path, window, hex);
+        IdentityBlock carried = TakeInquiry(session.image);
+        PutInquiry(session.image, {});
+        const eReadResult result = ReadWindow(session.image, path, window, hex);
 
         ImageWindow loaded;
         loaded.bytes = BankBytes(_ppbWBuf);
         loaded.searched = !hex || result == READ_MORE;
-        IdentityBlock after = TakeInquiry();
+        IdentityBlock after = TakeInquiry(session.image);
         if (IsZero(after)) {
-            PutInquiry(carried);
+            PutInquiry(session.image, carried);
         } else {
             loaded.found = after;
         }
-        loaded.inquiry = TakeInquiry();
+        loaded.inquiry = TakeInquiry(session.image);
         if (!loaded.searched) {
-            loaded.unsearched = SearchAside();
+            loaded.unsearched = SearchAside(session.image);
         }
         ReleaseBanks();
         image.windows.push_back(std::move(loaded));
@@ -246,12 +247,13 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
     }
 }
 
-std::optional<LoadedImage> CheckedImage(const std::string& path, ImageKind kind) {
+std::optional<LoadedImage> CheckedImage(ImageState& image, const std::string& path,
+                                        ImageKind kind) {
     if (_fgChkMore || _bChkWindows == 0) {
         return std::nullopt;
     }
     RefuseOversized(path, kind);
-    LoadedImage image{path, kind, {}};
+    LoadedImage loaded{path, kind, {}};
     for (BYTE window = 0; window < _bChkWindows; ++window) {
         BYTE* const* banks = &_ppbChkBuf[2 * window];
         ImageWindow checked;
@@ -260,14 +262,14 @@ std::optional<LoadedImage> CheckedImage(const std::string& path, ImageKind kind)
         // searches every window once bank 0 is in. Either way the search saw bank 0 as kept.
         checked.searched = kind == ImageKind::kBinary || window + 1 < _bChkWindows;
         _ppbWBuf[0] = banks[0];
-        std::optional<IdentityBlock> found = SearchAside();
+        std::optional<IdentityBlock> found = SearchAside(image);
         _ppbWBuf[0] = nullptr;
         (checked.searched ? checked.found : checked.unsearched) = found;
         std::copy(std::begin(_ppbChkInquiry[window]), std::end(_ppbChkInquiry[window]),
                   checked.inquiry.begin());
-        image.windows.push_back(std::move(checked));
+        loaded.windows.push_back(std::move(checked));
     }
-    return image;
+    return loaded;
 }
 
 }  // namespace km7::imagetool

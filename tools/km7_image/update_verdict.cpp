@@ -137,7 +137,7 @@ UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<
     ReaderSession session;
     _fgHexFile = kind == ImageKind::kHex ? 1 : 0;
     try {
-        CheckImage(path.c_str());
+        CheckImage(session.image, path.c_str());
     } catch (const ReaderFault& fault) {
         UpdateVerdict verdict = Refused(fault.errIndex, "");
         verdict.fileRefused = true;
@@ -151,7 +151,7 @@ UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<
     if (chipRow) {
         verdict.chipSize = _rManuInfo[IdentifiedRow(*chipRow)].dSize;
     }
-    verdict.image = CheckedImage(ResolveFileName(path), kind);
+    verdict.image = CheckedImage(session.image, ResolveFileName(path), kind);
     return verdict;
 }
 

@@ -1,0 +1,23 @@
+// One run's image: where the readers stand in the open file and the identity the image
+// carries, made fresh for each run (or each tool's look at an image) and passed down.
+#pragma once
+
+#include "image/identity.hpp"
+#include "image/read_file.hpp"
+#include "platform/types.hpp"
+#include "ui/inquiry_layout.hpp"
+
+namespace km7 {
+
+struct ImageState {
+    ImageReader reader;                      // fresh from every OpenImage
+    BYTE FileInquiry[kIdentityLength] = {};  // the block last found; all zero at start
+    // The image's vendor, product, revision and date, copied from FileInquiry. The three
+    // blanks behind the vendor's eight letters stay.
+    BYTE ivendor[12] = "           ";
+    BYTE imodel[17] = KM7_DRIVE_PRODUCT;
+    BYTE irevision[5] = {};
+    BYTE idate[11] = {};
+};
+
+}  // namespace km7
