@@ -82,8 +82,8 @@ void WriteCmd(RunState& run) {
     SetImageFaultHook(ChangedImageFault);
     ChipState chip = StartFlashMode(link);
     const DWORD dImageStart = kImageStartAddr;
-    const DWORD dChipSize = CheckChipTakesImage(link, chip, dImageStart);
-    JournalStartUpdate(link, chip, dImageStart);
+    const DWORD dChipSize = CheckChipTakesImage(link, run.image, chip, dImageStart);
+    JournalStartUpdate(link, run.image, chip, dImageStart);
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
@@ -99,7 +99,7 @@ void WriteCmd(RunState& run) {
         fgFlashCmd(bus, FLASH_CMD_READ);
     }
     JournalStep("read-back");
-    ReadBackImage(link._position, dImageStart);
+    ReadBackImage(link._position, run.image, dImageStart);
     JournalStep("verified");
 
     printxy2(kPanelColumn, 14, kPanelBlank);
@@ -108,11 +108,11 @@ void WriteCmd(RunState& run) {
     gotoxy(27, 20);
     cprintf(" >> FIRMWARE UPGRADE DONE ! <<");
     // The flash past the image's windows still holds what was there: said after the screen.
-    const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
+    const DWORD dImageEnd = dImageStart + run.image._bChkWindows * kWindowSize;
     if (const std::optional<FlashRange> kept = KeptRange(dImageEnd, dChipSize)) {
         AddExitNotice("km7: " + KeptRangeText(*kept) + ".\n");
     }
-    ReleaseCheckedImage();
+    ReleaseCheckedImage(run.image);
 }
 
 }  // namespace km7

@@ -51,7 +51,7 @@ BYTE fgLoadCheckedWindow(DriveLink& link, ImageState& image, const PassState& pa
         ErrMsg(ERR_READ_INPUT);
     }
     const BYTE fgAgain = eResult == READ_MORE ? 1 : 0;
-    if (!fgSameAsChecked(pass.bBankCnt, fgAgain)) {
+    if (!fgSameAsChecked(image, pass.bBankCnt, fgAgain)) {
         ErrMsg(ERR_READ_INPUT);
     }
     CopyImageModel(image);
@@ -77,11 +77,11 @@ void ReenterFlashMode(DriveLink& link) {
 }
 
 // A chip that the erase always erases whole is erased before the first window only.
-BYTE fgEraseWindow(const PassState& pass, FlashBus& bus, ChipState& chip) {
+BYTE fgEraseWindow(const ImageState& image, const PassState& pass, FlashBus& bus, ChipState& chip) {
     if (chip.Row().traits.fgWholeChip && pass.at == 1) {
         return 1;
     }
-    ProgressLine("window %d of %d: erasing", pass.bBankCnt + 1, _bChkWindows);
+    ProgressLine("window %d of %d: erasing", pass.bBankCnt + 1, image._bChkWindows);
     const BYTE fgDone = fgEraseFlash(bus, chip, pass._dStartAddr);
     JournalStep(fgDone ? "erased" : "erase-failed", "window", pass.bBankCnt + 1);
     return fgDone;
@@ -106,11 +106,12 @@ void ShowProgress(Progress& progress, const PassState& pass) {
 }
 
 // The loaded window, unit by unit from pass.dAddr on; 0 when a unit failed.
-BYTE fgProgramWindow(Progress& progress, PassState& pass, FlashBus& bus, ChipState& chip) {
+BYTE fgProgramWindow(Progress& progress, const ImageState& image, PassState& pass, FlashBus& bus,
+                     ChipState& chip) {
     _wWIdx = 0;
     _bWBank = 0;
     ShowProgressStart();
-    ProgressLine("window %d of %d: writing", pass.bBankCnt + 1, _bChkWindows);
+    ProgressLine("window %d of %d: writing", pass.bBankCnt + 1, image._bChkWindows);
     for (DWORD dWrtCnt = 0; dWrtCnt < _dISize; dWrtCnt += chip._wWRITE_SEC_SIZE) {
         if (!fgSProgramFlash(bus, chip, pass.dAddr)) {
             return 0;
@@ -157,10 +158,10 @@ eStep WriteWindow(DriveLink& link, Progress& progress, ImageState& image, PassSt
     const BYTE fgAgain = fgLoadCheckedWindow(link, image, pass, chip);
     ReenterFlashMode(link);
     DriveFlashBus bus(link._position);
-    if (!fgEraseWindow(pass, bus, chip)) {
+    if (!fgEraseWindow(image, pass, bus, chip)) {
         return Failed(pass.bRtyCnt, chip, ERR_ERASE_FLASH);
     }
-    if (!fgProgramWindow(progress, pass, bus, chip)) {
+    if (!fgProgramWindow(progress, image, pass, bus, chip)) {
         JournalStep("write-failed", "window", pass.bBankCnt + 1);
         return Failed(pass.bRtyCnt, chip, ERR_WRITE_FLASH);
     }

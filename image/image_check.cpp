@@ -13,24 +13,13 @@ namespace km7 {
 
 namespace {
 
-constexpr BYTE kChkWindowsAtStart = 0;  // no image checked
-constexpr BYTE kChkMoreAtStart = 0;
-
-}  // namespace
-
-BYTE _bChkWindows = kChkWindowsAtStart;
-BYTE _fgChkMore = kChkMoreAtStart;
-BYTE _ppbChkInquiry[kMaxImageWindows][kIdentityLength] = {};
-
-namespace {
-
 // The reader's banks become window bWindow of the checked image.
-void KeepWindow(const ImageState& image, BYTE bWindow) {
+void KeepWindow(ImageState& image, BYTE bWindow) {
     for (int bank = 0; bank < 2; ++bank) {
         _ppbChkBuf[2 * bWindow + bank] = _ppbWBuf[bank];
         _ppbWBuf[bank] = nullptr;
     }
-    std::memcpy(_ppbChkInquiry[bWindow], image.FileInquiry, kIdentityLength);
+    std::memcpy(image._ppbChkInquiry[bWindow], image.FileInquiry, kIdentityLength);
 }
 
 }  // namespace
@@ -52,7 +41,7 @@ void CloseImage() {
 }
 
 void CheckImage(ImageState& image, const char* pcName) {
-    ReleaseCheckedImage();
+    ReleaseCheckedImage(image);
     BYTE pbCarried[kIdentityLength];
     std::memcpy(pbCarried, image.FileInquiry, kIdentityLength);
 
@@ -65,14 +54,14 @@ void CheckImage(ImageState& image, const char* pcName) {
         if (eResult == READ_FAILED) {
             ImageFault(ERR_READ_INPUT);
         }
-        KeepWindow(image, _bChkWindows);
-        _bChkWindows += 1;
+        KeepWindow(image, image._bChkWindows);
+        image._bChkWindows += 1;
         if (eResult != READ_MORE) {
             break;
         }
         // No chip holds a further window: the size check refuses the image.
-        if (_bChkWindows == kMaxImageWindows) {
-            _fgChkMore = 1;
+        if (image._bChkWindows == kMaxImageWindows) {
+            image._fgChkMore = 1;
             break;
         }
     }
@@ -80,11 +69,11 @@ void CheckImage(ImageState& image, const char* pcName) {
     std::memcpy(image.FileInquiry, pbCarried, kIdentityLength);
 }
 
-BYTE fgSameAsChecked(BYTE bWindow, BYTE fgAgain) {
-    if (bWindow >= _bChkWindows) {
+BYTE fgSameAsChecked(const ImageState& image, BYTE bWindow, BYTE fgAgain) {
+    if (bWindow >= image._bChkWindows) {
         return 0;
     }
-    const BYTE fgCheckedAgain = (bWindow + 1 < _bChkWindows || _fgChkMore) ? 1 : 0;
+    const BYTE fgCheckedAgain = (bWindow + 1 < image._bChkWindows || image._fgChkMore) ? 1 : 0;
     if (fgAgain != fgCheckedAgain) {
         return 0;
     }
@@ -96,14 +85,18 @@ BYTE fgSameAsChecked(BYTE bWindow, BYTE fgAgain) {
     return 1;
 }
 
-void ReleaseCheckedImage() {
+void ReleaseCheckedBanks() {
     for (BYTE*& pbBank : _ppbChkBuf) {
         HeapFree(pbBank);
         pbBank = nullptr;
     }
-    _bChkWindows = kChkWindowsAtStart;
-    _fgChkMore = kChkMoreAtStart;
-    std::memset(_ppbChkInquiry, 0, sizeof _ppbChkInquiry);
+}
+
+void ReleaseCheckedImage(ImageState& image) {
+    ReleaseCheckedBanks();
+    image._bChkWindows = 0;
+    image._fgChkMore = 0;
+    std::memset(image._ppbChkInquiry, 0, sizeof image._ppbChkInquiry);
 }
 
 }  // namespace km7

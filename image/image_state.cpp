@@ -1,5 +1,5 @@
 // The program-wide variables of the image folder: each defined with its start value and put
-// back to it, with the checked image,, by ResetImageState.
+// back to it, with the checked image's banks, by ResetImageState.
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
@@ -26,7 +26,7 @@ void ResetImageState() {
     // An in-process run that ended through an exit handler may leave the file and banks.
     CloseImage();
     ReleaseBanks();
-    ReleaseCheckedImage();
+    ReleaseCheckedBanks();
     SetImageFaultHook(nullptr);
 }
 

@@ -1,10 +1,12 @@
 // One run's image: where the readers stand in the open file and the identity the image
-// carries, made fresh for each run (or each tool's look at an image) and passed down.
+// carries, and the image the check read and kept, made fresh for each run (or each tool's look at
+// an image) and passed down.
 #pragma once
 
 #include "image/identity.hpp"
 #include "image/read_file.hpp"
 #include "platform/types.hpp"
+#include "ui/globals.hpp"
 #include "ui/inquiry_layout.hpp"
 
 namespace km7 {
@@ -18,6 +20,12 @@ struct ImageState {
     BYTE imodel[17] = KM7_DRIVE_PRODUCT;
     BYTE irevision[5] = {};
     BYTE idate[11] = {};
+    // The checked image, whose banks are in _ppbChkBuf: windows the check read and kept, 0 to
+    // kMaxImageWindows; 1 when the image goes on past kMaxImageWindows windows; and
+    // FileInquiry as the readers left it after each window, the identity the write copies.
+    BYTE _bChkWindows = 0;
+    BYTE _fgChkMore = 0;
+    BYTE _ppbChkInquiry[kMaxImageWindows][kIdentityLength] = {};
 };
 
 }  // namespace km7

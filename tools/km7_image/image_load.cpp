@@ -249,23 +249,23 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
 
 std::optional<LoadedImage> CheckedImage(ImageState& image, const std::string& path,
                                         ImageKind kind) {
-    if (_fgChkMore || _bChkWindows == 0) {
+    if (image._fgChkMore || image._bChkWindows == 0) {
         return std::nullopt;
     }
     RefuseOversized(path, kind);
     LoadedImage loaded{path, kind, {}};
-    for (BYTE window = 0; window < _bChkWindows; ++window) {
+    for (BYTE window = 0; window < image._bChkWindows; ++window) {
         BYTE* const* banks = &_ppbChkBuf[2 * window];
         ImageWindow checked;
         checked.bytes = BankBytes(banks);
         // The HEX reader searches every window but the last, at its end; the binary reader
         // searches every window once bank 0 is in. Either way the search saw bank 0 as kept.
-        checked.searched = kind == ImageKind::kBinary || window + 1 < _bChkWindows;
+        checked.searched = kind == ImageKind::kBinary || window + 1 < image._bChkWindows;
         _ppbWBuf[0] = banks[0];
         std::optional<IdentityBlock> found = SearchAside(image);
         _ppbWBuf[0] = nullptr;
         (checked.searched ? checked.found : checked.unsearched) = found;
-        std::copy(std::begin(_ppbChkInquiry[window]), std::end(_ppbChkInquiry[window]),
+        std::copy(std::begin(image._ppbChkInquiry[window]), std::end(image._ppbChkInquiry[window]),
                   checked.inquiry.begin());
         loaded.windows.push_back(std::move(checked));
     }
