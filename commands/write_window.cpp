@@ -97,9 +97,9 @@ void NextUnitBank() {
 }
 
 // 12 points per finished window, the share of this one in eighths of 100, and 3 for all.
-void ShowProgress(Progress& progress, const PassState& pass) {
+void ShowProgress(Progress& progress, const ImageState& image, const PassState& pass) {
     const WORD wRate = static_cast<WORD>((100u * (pass.dAddr - pass._dStartAddr)) /
-                                         (_dISize * static_cast<DWORD>(_bFileCnt)));
+                                         (image._dISize * static_cast<DWORD>(_bFileCnt)));
     const int p = 12 * pass.bBankCnt + wRate / 8;
     ShowProgressValue(progress, p + 3);
     ShowPanelStep(p);
@@ -112,14 +112,14 @@ BYTE fgProgramWindow(Progress& progress, const ImageState& image, PassState& pas
     _bWBank = 0;
     ShowProgressStart();
     ProgressLine("window %d of %d: writing", pass.bBankCnt + 1, image._bChkWindows);
-    for (DWORD dWrtCnt = 0; dWrtCnt < _dISize; dWrtCnt += chip._wWRITE_SEC_SIZE) {
+    for (DWORD dWrtCnt = 0; dWrtCnt < image._dISize; dWrtCnt += chip._wWRITE_SEC_SIZE) {
         if (!fgSProgramFlash(bus, chip, pass.dAddr)) {
             return 0;
         }
         pass.dAddr += chip._wWRITE_SEC_SIZE;
         NextUnitBank();
         pass._wDataSum = static_cast<WORD>(pass._wDataSum + chip._wSecSum);
-        ShowProgress(progress, pass);
+        ShowProgress(progress, image, pass);
     }
     return 1;
 }

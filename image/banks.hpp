@@ -11,9 +11,8 @@ inline constexpr DWORD kWindowSize = 0x10000;
 // Every image is written, and compared, from the chip's first byte on.
 inline constexpr DWORD kImageStartAddr = 0;
 
-extern BYTE _bWBank;   // current bank, 0-3
-extern WORD _wWIdx;    // current index in the current bank
-extern DWORD _dISize;  // bytes in the loaded window: 65536 after every load
+extern BYTE _bWBank;  // current bank, 0-3
+extern WORD _wWIdx;   // current index in the current bank
 
 // Allocates entry `bank` of _ppbWBuf and fills it with 0xFF; ImageFault(ERR_ALLOC) when memory
 // is short.

@@ -21,10 +21,10 @@ eReadResult iReadBinFile(ImageState& image) {
             return READ_FAILED;
         }
     }
-    _dISize = kWindowSize;
+    image._dISize = kWindowSize;
     kfseek(_fIn, reader.dFLPos, kSeekSet);
 
-    const BYTE bBanks = static_cast<BYTE>(((_dISize - 1) >> 15) + 1);
+    const BYTE bBanks = static_cast<BYTE>(((image._dISize - 1) >> 15) + 1);
     for (_bWBank = 0; _bWBank < bBanks; ++_bWBank) {
         AllocBank(_bWBank);
         WORD sCnt = static_cast<WORD>(kfread(_ppbWBuf[_bWBank], kBankSize, _fIn));
@@ -37,7 +37,7 @@ eReadResult iReadBinFile(ImageState& image) {
         }
     }
 
-    reader.dFLPos += static_cast<long>(_dISize);
+    reader.dFLPos += static_cast<long>(image._dISize);
     return reader.dFLPos < reader.dFLen ? READ_MORE : READ_LAST;
 }
 

@@ -76,7 +76,7 @@ eReadResult iReadHexFile(ImageState& image) {
     ImageReader& reader = image.reader;
     AllocBank(0);
     AllocBank(1);
-    _dISize = kWindowSize;
+    image._dISize = kWindowSize;
 
     for (;;) {
         reader._wHexSum = 0;

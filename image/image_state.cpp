@@ -11,18 +11,15 @@ namespace {
 
 constexpr BYTE kWBankAtStart = 0;
 constexpr WORD kWIdxAtStart = 0;
-constexpr DWORD kISizeAtStart = 0;
 
 }  // namespace
 
 BYTE _bWBank = kWBankAtStart;
 WORD _wWIdx = kWIdxAtStart;
-DWORD _dISize = kISizeAtStart;
 
 void ResetImageState() {
     _bWBank = kWBankAtStart;
     _wWIdx = kWIdxAtStart;
-    _dISize = kISizeAtStart;
     // An in-process run that ended through an exit handler may leave the file and banks.
     CloseImage();
     ReleaseBanks();

@@ -13,6 +13,7 @@ namespace km7 {
 
 struct ImageState {
     ImageReader reader;                      // fresh from every OpenImage
+    DWORD _dISize = 0;                       // bytes in the loaded window: 65536 after every load
     BYTE FileInquiry[kIdentityLength] = {};  // the block last found; all zero at start
     // The image's vendor, product, revision and date, copied from FileInquiry. The three
     // blanks behind the vendor's eight letters stay.

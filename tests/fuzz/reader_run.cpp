@@ -81,7 +81,7 @@ RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long r
             if (end.result < 0) {
                 break;
             }
-            Require(_dISize == kWindowSize, "a loaded window is not 65536 bytes");
+            Require(image._dISize == kWindowSize, "a loaded window is not 65536 bytes");
             Require(_ppbWBuf[0] != nullptr && _ppbWBuf[1] != nullptr, "a loaded bank is missing");
             Require(_ppbWBuf[2] == nullptr && _ppbWBuf[3] == nullptr, "banks 2 and 3 allocated");
             static std::uint8_t window[kWindowSize];

@@ -136,7 +136,7 @@ TEST_P(HexReaderCase, ReadsOneWindow) {
         ExpectReleased(true);
         return;
     }
-    EXPECT_EQ(_dISize, 65536u);
+    EXPECT_EQ(image_._dISize, 65536u);
     for (const auto& [offset, value] : c.bytes) {
         EXPECT_EQ(WindowByte(offset), value) << "window offset " << offset;
     }
