@@ -45,7 +45,7 @@ eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageSt
     pass.bBankCnt = 0;
     pass._dStartAddr = dImageStart;
     pass.dAddr = pass._dStartAddr;
-    run.image.reader = OpenImage(_pcFName);
+    OpenImage(run.image, _pcFName);
 
     eStep step;
     do {
@@ -79,7 +79,7 @@ void WriteCmd(RunState& run) {
     if (_pcSaveFName != nullptr) {
         CheckSaveName(_pcSaveFName);
     }
-    SetImageFaultHook(ChangedImageFault);
+    run.image.faultHook = ChangedImageFault;
     ChipState chip = StartFlashMode(link);
     const DWORD dImageStart = kImageStartAddr;
     const DWORD dChipSize = CheckChipTakesImage(link, run.image, chip, dImageStart);

@@ -6,6 +6,8 @@
 
 namespace km7 {
 
+struct ImageState;
+
 inline constexpr DWORD kBankSize = 0x8000;
 inline constexpr DWORD kWindowSize = 0x10000;
 // Every image is written, and compared, from the chip's first byte on.
@@ -14,9 +16,9 @@ inline constexpr DWORD kImageStartAddr = 0;
 extern BYTE _bWBank;  // current bank, 0-3
 extern WORD _wWIdx;   // current index in the current bank
 
-// Allocates entry `bank` of _ppbWBuf and fills it with 0xFF; ImageFault(ERR_ALLOC) when memory
-// is short.
-void AllocBank(BYTE bank);
+// Allocates entry `bank` of _ppbWBuf and fills it with 0xFF; ImageFault(image, ERR_ALLOC) when
+// memory is short.
+void AllocBank(const ImageState& image, BYTE bank);
 // Releases every allocated bank and sets its entry back to empty.
 void ReleaseBanks();
 

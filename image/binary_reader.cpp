@@ -13,7 +13,7 @@ eReadResult iReadBinFile(ImageState& image) {
     if (reader.dFLen <= static_cast<long>(kWindowSize)) {
         // A HEX image opened as binary would be programmed as text.
         if (kfgetc(_fIn) == ':') {
-            ImageFault(ERR_FORMAT);
+            ImageFault(image, ERR_FORMAT);
         }
         kfseek(_fIn, 0, kSeekEnd);
         reader.dFLen = kftell(_fIn);
@@ -26,7 +26,7 @@ eReadResult iReadBinFile(ImageState& image) {
 
     const BYTE bBanks = static_cast<BYTE>(((image._dISize - 1) >> 15) + 1);
     for (_bWBank = 0; _bWBank < bBanks; ++_bWBank) {
-        AllocBank(_bWBank);
+        AllocBank(image, _bWBank);
         WORD sCnt = static_cast<WORD>(kfread(_ppbWBuf[_bWBank], kBankSize, _fIn));
         if (_bWBank == 0) {
             SearchIdentity(image);

@@ -44,11 +44,11 @@ BYTE bGetChr(ImageReader& reader) {
 
 }  // namespace
 
-void Scan(ImageReader& reader, char cChr) {
+void Scan(ImageState& image, char cChr) {
     for (;;) {
-        BYTE bChr = bGetChr(reader);
+        BYTE bChr = bGetChr(image.reader);
         if (bChr == 0xFF) {
-            ImageFault(ERR_FORMAT);
+            ImageFault(image, ERR_FORMAT);
         }
         if ((bChr & 0x7F) == cChr) {
             return;
@@ -56,55 +56,55 @@ void Scan(ImageReader& reader, char cChr) {
     }
 }
 
-BYTE bGetN(ImageReader& reader) {
-    BYTE bValue = kDigitValue[bGetChr(reader)];
+BYTE bGetN(ImageState& image) {
+    BYTE bValue = kDigitValue[bGetChr(image.reader)];
     if (bValue == kNoDigit) {
-        ImageFault(ERR_FORMAT);
+        ImageFault(image, ERR_FORMAT);
     }
     return bValue;
 }
 
-BYTE bGetByte(ImageReader& reader) {
-    BYTE bHigh = bGetN(reader);
-    BYTE bLow = bGetN(reader);
+BYTE bGetByte(ImageState& image) {
+    BYTE bHigh = bGetN(image);
+    BYTE bLow = bGetN(image);
     BYTE bValue = static_cast<BYTE>(bHigh * 16 + bLow);
-    reader._wHexSum = static_cast<BYTE>(reader._wHexSum + bValue);
+    image.reader._wHexSum = static_cast<BYTE>(image.reader._wHexSum + bValue);
     return bValue;
 }
 
 eReadResult iReadHexFile(ImageState& image) {
     ImageReader& reader = image.reader;
-    AllocBank(0);
-    AllocBank(1);
+    AllocBank(image, 0);
+    AllocBank(image, 1);
     image._dISize = kWindowSize;
 
     for (;;) {
         reader._wHexSum = 0;
         reader._dHexRecord = 0;
-        Scan(reader, ':');
+        Scan(image, ':');
         reader._dHexRecord = reader._dHexChars;
 
-        BYTE bCnt = bGetByte(reader);
-        WORD wTAddr = static_cast<WORD>(bGetByte(reader) * 256);
-        wTAddr = static_cast<WORD>(wTAddr + bGetByte(reader));
-        BYTE bType = bGetByte(reader);
+        BYTE bCnt = bGetByte(image);
+        WORD wTAddr = static_cast<WORD>(bGetByte(image) * 256);
+        wTAddr = static_cast<WORD>(wTAddr + bGetByte(image));
+        BYTE bType = bGetByte(image);
 
         if (bType == kRecordData) {
             while (bCnt > 0) {
                 _bWBank = static_cast<BYTE>(wTAddr >> 15);
                 _wWIdx = static_cast<WORD>(wTAddr & 0x7FFF);
-                _ppbWBuf[_bWBank][_wWIdx] = bGetByte(reader);
+                _ppbWBuf[_bWBank][_wWIdx] = bGetByte(image);
                 wTAddr = static_cast<WORD>(wTAddr + 1);
                 --bCnt;
             }
-            bGetByte(reader);
+            bGetByte(image);
             if (reader._wHexSum != 0) {
                 return READ_BAD_RECORD;
             }
             continue;
         }
         if (bType == kRecordEndOfFile || bType == kRecordEndOfWindow) {
-            bGetByte(reader);
+            bGetByte(image);
             if (bCnt != 0 || reader._wHexSum != 0) {
                 return READ_BAD_RECORD;
             }

@@ -24,13 +24,13 @@ void KeepWindow(ImageState& image, BYTE bWindow) {
 
 }  // namespace
 
-ImageReader OpenImage(const char* pcName) {
+void OpenImage(ImageState& image, const char* pcName) {
     _fIn = kfopen(pcName, _fgHexFile ? "r" : "rb");
     if (_fIn == nullptr) {
         SayWhyImageNotOpened(pcName);
-        ImageFault(ERR_OPEN_INPUT);
+        ImageFault(image, ERR_OPEN_INPUT);
     }
-    return ImageReader{};
+    image.reader = ImageReader{};
 }
 
 void CloseImage() {
@@ -45,14 +45,14 @@ void CheckImage(ImageState& image, const char* pcName) {
     BYTE pbCarried[kIdentityLength];
     std::memcpy(pbCarried, image.FileInquiry, kIdentityLength);
 
-    image.reader = OpenImage(pcName);
+    OpenImage(image, pcName);
     for (;;) {
         const eReadResult eResult = iReadFile(image);
         if (eResult == READ_BAD_RECORD) {
-            ImageFault(ERR_FORMAT);
+            ImageFault(image, ERR_FORMAT);
         }
         if (eResult == READ_FAILED) {
-            ImageFault(ERR_READ_INPUT);
+            ImageFault(image, ERR_READ_INPUT);
         }
         KeepWindow(image, image._bChkWindows);
         image._bChkWindows += 1;

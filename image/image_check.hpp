@@ -11,11 +11,11 @@
 
 namespace km7 {
 
-// Opens `pcName` as _fIn, in text mode for a HEX image and binary mode otherwise, and gives
-// the readers' position at its first byte; ImageFault(ERR_OPEN_INPUT) when it cannot be opened. A
+// Opens `pcName` as _fIn, in text mode for a HEX image and binary mode otherwise, and puts
+// image.reader at its first byte; ImageFault(ERR_OPEN_INPUT) when it cannot be opened. A
 // name that matches several files ignoring case is refused, and the candidates are named on
 // standard error at the exit.
-ImageReader OpenImage(const char* pcName);
+void OpenImage(ImageState& image, const char* pcName);
 void CloseImage();
 
 // Reads the image `pcName` whole and keeps it. Every failure ends through ImageFault, as the

@@ -24,7 +24,6 @@ void ResetImageState() {
     CloseImage();
     ReleaseBanks();
     ReleaseCheckedBanks();
-    SetImageFaultHook(nullptr);
 }
 
 }  // namespace km7

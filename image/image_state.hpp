@@ -4,6 +4,7 @@
 #pragma once
 
 #include "image/identity.hpp"
+#include "image/image_fault.hpp"
 #include "image/read_file.hpp"
 #include "platform/types.hpp"
 #include "ui/globals.hpp"
@@ -12,6 +13,7 @@
 namespace km7 {
 
 struct ImageState {
+    ImageFaultHook faultHook = nullptr;      // how a bad image ends; none: the error exit
     ImageReader reader;                      // fresh from every OpenImage
     DWORD _dISize = 0;                       // bytes in the loaded window: 65536 after every load
     BYTE FileInquiry[kIdentityLength] = {};  // the block last found; all zero at start

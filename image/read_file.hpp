@@ -19,9 +19,11 @@ struct ImageReader {
     DWORD _dHexRecord = 0;  // _dHexChars at the current record's ':'; 0 while looking for one
 };
 
-void Scan(ImageReader& reader, char cChr);
-BYTE bGetN(ImageReader& reader);
-BYTE bGetByte(ImageReader& reader);
+struct ImageState;
+
+void Scan(ImageState& image, char cChr);
+BYTE bGetN(ImageState& image);
+BYTE bGetByte(ImageState& image);
 
 // What loading one window came to, with the reader's own numbers.
 enum eReadResult : int {
@@ -30,8 +32,6 @@ enum eReadResult : int {
     READ_BAD_RECORD = -1,  // a malformed HEX record
     READ_FAILED = -2,      // an empty file or a read error (binary)
 };
-
-struct ImageState;
 
 // Each reads at image.reader and searches the identity into image.FileInquiry.
 eReadResult iReadFile(ImageState& image);

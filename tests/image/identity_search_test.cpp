@@ -18,8 +18,8 @@ class IdentitySearch : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        AllocBank(0);
-        AllocBank(1);
+        AllocBank(image_, 0);
+        AllocBank(image_, 1);
     }
     static void Place(DWORD offset, const std::vector<BYTE>& bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -42,7 +42,7 @@ std::string Binary(int windows, const std::string& product = "RW/DVD TRX-7310K")
 class ImageCheckTest : public ImageTest {
 protected:
     void TearDown() override {
-        SetImageFaultHook(nullptr);
+        image_.faultHook = nullptr;
         ImageTest::TearDown();
     }
     // CheckImage of `path`; the error index the hook saw, or -1.
@@ -50,7 +50,7 @@ protected:
         // A report leaves the reading where it stood, as it does for a tool.
         ResetUiState();
         _fgHexFile = hex ? 1 : 0;
-        SetImageFaultHook(ThrowReported);
+        image_.faultHook = ThrowReported;
         try {
             CheckImage(image_, path.c_str());
         } catch (const Reported& reported) {
