@@ -87,12 +87,12 @@ BYTE fgEraseWindow(const ImageState& image, const PassState& pass, FlashBus& bus
     return fgDone;
 }
 
-// Every programmed unit has moved _wWIdx past itself; past the end of a bank the next unit
+// Every programmed unit has moved cursor._wWIdx past itself; past the end of a bank the next unit
 // starts the next bank.
-void NextUnitBank() {
-    if (_wWIdx >= kBankSize) {
-        _wWIdx = 0;
-        _bWBank += 1;
+void NextUnitBank(BankCursor& cursor) {
+    if (cursor._wWIdx >= kBankSize) {
+        cursor._wWIdx = 0;
+        cursor._bWBank += 1;
     }
 }
 
@@ -106,18 +106,17 @@ void ShowProgress(Progress& progress, const ImageState& image, const PassState& 
 }
 
 // The loaded window, unit by unit from pass.dAddr on; 0 when a unit failed.
-BYTE fgProgramWindow(Progress& progress, const ImageState& image, PassState& pass, FlashBus& bus,
+BYTE fgProgramWindow(Progress& progress, ImageState& image, PassState& pass, FlashBus& bus,
                      ChipState& chip) {
-    _wWIdx = 0;
-    _bWBank = 0;
+    image.cursor = BankCursor{};
     ShowProgressStart();
     ProgressLine("window %d of %d: writing", pass.bBankCnt + 1, image._bChkWindows);
     for (DWORD dWrtCnt = 0; dWrtCnt < image._dISize; dWrtCnt += chip._wWRITE_SEC_SIZE) {
-        if (!fgSProgramFlash(bus, chip, pass.dAddr)) {
+        if (!fgSProgramFlash(bus, chip, image.cursor, pass.dAddr)) {
             return 0;
         }
         pass.dAddr += chip._wWRITE_SEC_SIZE;
-        NextUnitBank();
+        NextUnitBank(image.cursor);
         pass._wDataSum = static_cast<WORD>(pass._wDataSum + chip._wSecSum);
         ShowProgress(progress, image, pass);
     }

@@ -13,8 +13,11 @@ inline constexpr DWORD kWindowSize = 0x10000;
 // Every image is written, and compared, from the chip's first byte on.
 inline constexpr DWORD kImageStartAddr = 0;
 
-extern BYTE _bWBank;  // current bank, 0-3
-extern WORD _wWIdx;   // current index in the current bank
+// Where the readers and the write stand in the loaded window.
+struct BankCursor {
+    BYTE _bWBank = 0;  // current bank, 0-3
+    WORD _wWIdx = 0;   // current index in the current bank
+};
 
 // Allocates entry `bank` of _ppbWBuf and fills it with 0xFF; ImageFault(image, ERR_ALLOC) when
 // memory is short.

@@ -25,10 +25,10 @@ eReadResult iReadBinFile(ImageState& image) {
     kfseek(_fIn, reader.dFLPos, kSeekSet);
 
     const BYTE bBanks = static_cast<BYTE>(((image._dISize - 1) >> 15) + 1);
-    for (_bWBank = 0; _bWBank < bBanks; ++_bWBank) {
-        AllocBank(image, _bWBank);
-        WORD sCnt = static_cast<WORD>(kfread(_ppbWBuf[_bWBank], kBankSize, _fIn));
-        if (_bWBank == 0) {
+    for (image.cursor._bWBank = 0; image.cursor._bWBank < bBanks; ++image.cursor._bWBank) {
+        AllocBank(image, image.cursor._bWBank);
+        WORD sCnt = static_cast<WORD>(kfread(_ppbWBuf[image.cursor._bWBank], kBankSize, _fIn));
+        if (image.cursor._bWBank == 0) {
             SearchIdentity(image);
         }
         if (sCnt != kBankSize && !kfeof(_fIn)) {

@@ -91,9 +91,9 @@ eReadResult iReadHexFile(ImageState& image) {
 
         if (bType == kRecordData) {
             while (bCnt > 0) {
-                _bWBank = static_cast<BYTE>(wTAddr >> 15);
-                _wWIdx = static_cast<WORD>(wTAddr & 0x7FFF);
-                _ppbWBuf[_bWBank][_wWIdx] = bGetByte(image);
+                image.cursor._bWBank = static_cast<BYTE>(wTAddr >> 15);
+                image.cursor._wWIdx = static_cast<WORD>(wTAddr & 0x7FFF);
+                _ppbWBuf[image.cursor._bWBank][image.cursor._wWIdx] = bGetByte(image);
                 wTAddr = static_cast<WORD>(wTAddr + 1);
                 --bCnt;
             }

@@ -7,19 +7,9 @@
 
 namespace km7 {
 
-namespace {
-
-constexpr BYTE kWBankAtStart = 0;
-constexpr WORD kWIdxAtStart = 0;
-
-}  // namespace
-
-BYTE _bWBank = kWBankAtStart;
-WORD _wWIdx = kWIdxAtStart;
+namespace {}  // namespace
 
 void ResetImageState() {
-    _bWBank = kWBankAtStart;
-    _wWIdx = kWIdxAtStart;
     // An in-process run that ended through an exit handler may leave the file and banks.
     CloseImage();
     ReleaseBanks();

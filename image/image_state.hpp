@@ -13,9 +13,10 @@
 namespace km7 {
 
 struct ImageState {
-    ImageFaultHook faultHook = nullptr;      // how a bad image ends; none: the error exit
-    ImageReader reader;                      // fresh from every OpenImage
-    DWORD _dISize = 0;                       // bytes in the loaded window: 65536 after every load
+    ImageFaultHook faultHook = nullptr;  // how a bad image ends; none: the error exit
+    ImageReader reader;                  // fresh from every OpenImage
+    DWORD _dISize = 0;                   // bytes in the loaded window: 65536 after every load
+    BankCursor cursor;
     BYTE FileInquiry[kIdentityLength] = {};  // the block last found; all zero at start
     // The image's vendor, product, revision and date, copied from FileInquiry. The three
     // blanks behind the vendor's eight letters stay.
