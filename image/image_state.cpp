@@ -1,16 +1,12 @@
-// The program-wide variables of the image folder: each defined with its start value and put
-// back to it, with the checked image's banks, by ResetImageState.
+// What an in-process run may leave in the program-wide file and bank entries when it ended
+// through an exit handler: the image file, the window's banks and the checked image's banks.
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
-#include "image/image_fault.hpp"
 
 namespace km7 {
 
-namespace {}  // namespace
-
 void ResetImageState() {
-    // An in-process run that ended through an exit handler may leave the file and banks.
     CloseImage();
     ReleaseBanks();
     ReleaseCheckedBanks();
