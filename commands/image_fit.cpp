@@ -14,9 +14,9 @@ namespace km7 {
 namespace {
 
 // Every window of the checked image must fit the chip from the image's start address.
-void CheckImageFits(DWORD dImageStart, DWORD dChipSize) {
-    const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
-    if (_fgChkMore || dImageEnd > dChipSize || dImageEnd < dImageStart) {
+void CheckImageFits(const ImageState& image, DWORD dImageStart, DWORD dChipSize) {
+    const DWORD dImageEnd = dImageStart + image._bChkWindows * kWindowSize;
+    if (image._fgChkMore || dImageEnd > dChipSize || dImageEnd < dImageStart) {
         ErrMsg(ERR_FLASH_SIZE);
     }
 }
@@ -24,10 +24,10 @@ void CheckImageFits(DWORD dImageStart, DWORD dChipSize) {
 // Every window's identity, as the write will copy it after that window's load, must name the
 // drive's model; the drive is reset and asked TEST UNIT READY before the exit, as for a
 // mismatch found while writing.
-void CheckImageModels(DriveLink& link) {
-    for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
-        BYTE pbModel[sizeof imodel] = {};
-        std::memcpy(pbModel, _ppbChkInquiry[bWindow] + kProductOffset, kProductLength);
+void CheckImageModels(DriveLink& link, const ImageState& image) {
+    for (BYTE bWindow = 0; bWindow < image._bChkWindows; ++bWindow) {
+        BYTE pbModel[sizeof ImageState::imodel] = {};
+        std::memcpy(pbModel, image._ppbChkInquiry[bWindow] + kProductOffset, kProductLength);
         if (!fgDriveModel(link, pbModel)) {
             AtapiSoftRst(link);
             iTestUnitReady(link);
@@ -38,18 +38,19 @@ void CheckImageModels(DriveLink& link) {
 
 }  // namespace
 
-DWORD CheckChipTakesImage(DriveLink& link, const ChipState& chip, DWORD dImageStart) {
+DWORD CheckChipTakesImage(DriveLink& link, const ImageState& image, const ChipState& chip,
+                          DWORD dImageStart) {
     const DWORD dChipSize = chip.Row().dSize;
     // No row matched: a write unit of 0 bytes would never advance the window.
     if (chip._wWRITE_SEC_SIZE == 0) {
         ErrMsg(ERR_IDENTIFY);
     }
-    RefuseImagePastTwinRow(chip, dImageStart + _bChkWindows * kWindowSize);
+    RefuseImagePastTwinRow(chip, dImageStart + image._bChkWindows * kWindowSize);
     if (dChipSize <= dImageStart) {
         ErrMsg(ERR_FLASH_SIZE);
     }
-    CheckImageFits(dImageStart, dChipSize);
-    CheckImageModels(link);
+    CheckImageFits(image, dImageStart, dChipSize);
+    CheckImageModels(link, image);
     return dChipSize;
 }
 

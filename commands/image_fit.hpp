@@ -6,6 +6,7 @@
 
 #include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
+#include "image/image_state.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
@@ -13,6 +14,7 @@ namespace km7 {
 // Returns the chip's size; a failed check ends the program through the error exit: "fail to
 // identify the flash type!", "flash size is smaller then the selected address!" or, after a
 // drive reset and a TEST UNIT READY, "unsuitable F/W model".
-DWORD CheckChipTakesImage(DriveLink& link, const ChipState& chip, DWORD dImageStart);
+DWORD CheckChipTakesImage(DriveLink& link, const ImageState& image, const ChipState& chip,
+                          DWORD dImageStart);
 
 }  // namespace km7

@@ -64,9 +64,9 @@ std::string DateNow() {
 }
 
 // The 16-bit sum of every byte of the checked image, as the checksum line sums them.
-WORD ImageChecksum() {
+WORD ImageChecksum(const ImageState& image) {
     WORD wSum = 0;
-    for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
+    for (BYTE bWindow = 0; bWindow < image._bChkWindows; ++bWindow) {
         for (DWORD dOffset = 0; dOffset < kWindowSize; ++dOffset) {
             wSum = static_cast<WORD>(wSum + bCheckedByte(bWindow, dOffset));
         }
@@ -259,12 +259,13 @@ void CheckLastUpdate(const char* pcFileName) {
     }
 }
 
-void JournalStartUpdate(const DriveLink& link, const ChipState& chip, DWORD dImageStart) {
+void JournalStartUpdate(const DriveLink& link, const ImageState& image, const ChipState& chip,
+                        DWORD dImageStart) {
     JournalLine start{"update",
                       {{"date", DateNow()},
                        {"image", _pcFName},
-                       {"checksum", Hex(ImageChecksum(), 4)},
-                       {"windows", std::to_string(_bChkWindows)},
+                       {"checksum", Hex(ImageChecksum(image), 4)},
+                       {"windows", std::to_string(image._bChkWindows)},
                        {"address", "0x" + Hex(dImageStart, 5)}}};
     DriveFields(start, link, chip);
     start.fields.emplace_back("backup", _pcSaveFName != nullptr ? _pcSaveFName : "none");

@@ -8,6 +8,7 @@
 
 #include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
+#include "image/image_state.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
@@ -19,7 +20,8 @@ inline constexpr char kJournalName[] = "KM7.LOG";
 void CheckLastUpdate(const char* pcFileName);
 // The first line of this run's journal, once the chip is known and before anything is saved
 // or erased; the end line with the status follows at exit, on every way out.
-void JournalStartUpdate(const DriveLink& link, const ChipState& chip, DWORD dImageStart);
+void JournalStartUpdate(const DriveLink& link, const ImageState& image, const ChipState& chip,
+                        DWORD dImageStart);
 void JournalStartRead(const DriveLink& link, const ChipState& chip);
 // A step, as "WHAT KEY=N", or "WHAT" alone without a key.
 void JournalStep(const char* pcWhat, const char* pcKey = nullptr, int iValue = 0);

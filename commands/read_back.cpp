@@ -54,11 +54,11 @@ BYTE fgCompareWindow(const DrivePosition& position, DWORD dImageStart, BYTE bWin
 
 }  // namespace
 
-FlashComparison CompareFlashWithImage(const DrivePosition& position, DWORD dImageStart,
-                                      eReadBackEnd eEnd) {
+FlashComparison CompareFlashWithImage(const DrivePosition& position, const ImageState& image,
+                                      DWORD dImageStart, eReadBackEnd eEnd) {
     FlashComparison found;
     ShowVerifying();
-    for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
+    for (BYTE bWindow = 0; bWindow < image._bChkWindows; ++bWindow) {
         if (!fgCompareWindow(position, dImageStart, bWindow, eEnd, found)) {
             break;
         }
@@ -95,11 +95,11 @@ void FlashDiffers(const FlashComparison& found, eReadBackEnd eEnd) {
     ErrMsg(ERR_VERIFY_FLASH);
 }
 
-void ReadBackImage(const DrivePosition& position, DWORD dImageStart) {
+void ReadBackImage(const DrivePosition& position, const ImageState& image, DWORD dImageStart) {
     const FlashComparison found =
-        CompareFlashWithImage(position, dImageStart, READBACK_FIRST_DIFFERENCE);
+        CompareFlashWithImage(position, image, dImageStart, READBACK_FIRST_DIFFERENCE);
     if (found.Holds()) {
-        RecordReadBackEqual(dImageStart, _bChkWindows * kWindowSize);
+        RecordReadBackEqual(dImageStart, image._bChkWindows * kWindowSize);
         return;
     }
     // The read-back stops at its first difference: what came before it is the image.

@@ -3,6 +3,7 @@
 // window; a verify reads back and nothing else.
 #pragma once
 
+#include "image/image_state.hpp"
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
 
@@ -26,8 +27,8 @@ enum eReadBackEnd {
 };
 
 // Reads the image's windows from dImageStart on, with the verifying line under the panel.
-FlashComparison CompareFlashWithImage(const DrivePosition& position, DWORD dImageStart,
-                                      eReadBackEnd eEnd);
+FlashComparison CompareFlashWithImage(const DrivePosition& position, const ImageState& image,
+                                      DWORD dImageStart, eReadBackEnd eEnd);
 
 // Says on standard error, after the screen, what the comparison found: the first byte that
 // differs (and, from a whole read, how many do), or where the drive stopped answering; then
@@ -35,6 +36,6 @@ FlashComparison CompareFlashWithImage(const DrivePosition& position, DWORD dImag
 [[noreturn]] void FlashDiffers(const FlashComparison& found, eReadBackEnd eEnd);
 
 // Returns when the flash holds the image; otherwise ends with "verify flash failed!".
-void ReadBackImage(const DrivePosition& position, DWORD dImageStart);
+void ReadBackImage(const DrivePosition& position, const ImageState& image, DWORD dImageStart);
 
 }  // namespace km7

@@ -21,7 +21,7 @@ RunState::~RunState() { RegisterRunTidy(nullptr); }
 void RunState::TidyAtExit() {
     CloseImage();
     ReleaseBanks();
-    ReleaseCheckedImage();
+    ReleaseCheckedImage(image);
     // Sent also when the drive never entered flash mode: the command is harmless there. A run
     // refused before its first port cycle never touched the drive and sends nothing.
     if (link._fgDriveTouched) {

@@ -4,6 +4,7 @@
 
 #include "commands/progress.hpp"
 #include "drive/drive_link.hpp"
+#include "image/image_state.hpp"
 #include "ui/command_line.hpp"
 #include "ui/err_msg.hpp"
 
@@ -24,6 +25,7 @@ public:
     void LeaveTheDriveAlone() override;
 
     DriveLink link;
+    ImageState image;
     Progress progress;
 };
 

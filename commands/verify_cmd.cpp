@@ -22,9 +22,9 @@ namespace {
 
 // The sum the update's checksum line shows for this image: every byte of every window, the
 // 0xFF it fills in where the image supplies nothing included.
-WORD wCheckedImageSum() {
+WORD wCheckedImageSum(const ImageState& image) {
     WORD wSum = 0;
-    for (BYTE bWindow = 0; bWindow < _bChkWindows; ++bWindow) {
+    for (BYTE bWindow = 0; bWindow < image._bChkWindows; ++bWindow) {
         for (DWORD dOffset = 0; dOffset < kWindowSize; ++dOffset) {
             wSum = static_cast<WORD>(wSum + bCheckedByte(bWindow, dOffset));
         }
@@ -41,30 +41,30 @@ void VerifyCmd(RunState& run) {
     SetErrorExitHook(SayChipStateAfterFailure);
     CheckLastUpdate(_pcFName);
     // As for the update: an image that cannot be read ends here, the drive untouched.
-    CheckImage(_pcFName);
+    CheckImage(run.image, _pcFName);
     const ChipState chip = StartFlashMode(link);
     const DWORD dImageStart = kImageStartAddr;
-    const DWORD dChipSize = CheckChipTakesImage(link, chip, dImageStart);
+    const DWORD dChipSize = CheckChipTakesImage(link, run.image, chip, dImageStart);
 
     const FlashComparison found =
-        CompareFlashWithImage(link._position, dImageStart, READBACK_WHOLE_IMAGE);
+        CompareFlashWithImage(link._position, run.image, dImageStart, READBACK_WHOLE_IMAGE);
     if (!found.Holds()) {
         FlashDiffers(found, READBACK_WHOLE_IMAGE);
     }
 
     printxy2(kPanelColumn, 14, kPanelBlank);
-    ShowChecksumLine(wCheckedImageSum());
+    ShowChecksumLine(wCheckedImageSum(run.image));
     ShowOK();
     gotoxy(27, 20);
     cprintf(" >> FIRMWARE VERIFY DONE ! <<");
-    const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
+    const DWORD dImageEnd = dImageStart + run.image._bChkWindows * kWindowSize;
     if (const std::optional<FlashRange> rest = KeptRange(dImageEnd, dChipSize)) {
         SayAfterScreen(
             "flash 0x%05lX-0x%05lX was not compared: the image's windows are 0x%05lX-0x%05lX.",
             static_cast<unsigned long>(rest->dFirst), static_cast<unsigned long>(rest->dLast),
             static_cast<unsigned long>(dImageStart), static_cast<unsigned long>(dImageEnd - 1));
     }
-    ReleaseCheckedImage();
+    ReleaseCheckedImage(run.image);
 }
 
 }  // namespace km7

@@ -45,21 +45,21 @@ eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageSt
     pass.bBankCnt = 0;
     pass._dStartAddr = dImageStart;
     pass.dAddr = pass._dStartAddr;
-    OpenImage(_pcFName);
+    OpenImage(run.image, _pcFName);
 
     eStep step;
     do {
-        step = WriteWindow(run.link, run.progress, pass, chip);
+        step = WriteWindow(run.link, run.progress, run.image, pass, chip);
         if (step == STEP_RESTART) {
             return STEP_RESTART;
         }
     } while (step == STEP_MORE);
 
-    CopyImageIdentity();
-    printxy1(26, 11, reinterpret_cast<const char*>(ivendor));
-    printxy1(26, 12, reinterpret_cast<const char*>(imodel));
-    printxy1(31, 15, reinterpret_cast<const char*>(irevision));
-    printxy1(31, 16, reinterpret_cast<const char*>(idate));
+    CopyImageIdentity(run.image);
+    printxy1(26, 11, reinterpret_cast<const char*>(run.image.ivendor));
+    printxy1(26, 12, reinterpret_cast<const char*>(run.image.imodel));
+    printxy1(31, 15, reinterpret_cast<const char*>(run.image.irevision));
+    printxy1(31, 16, reinterpret_cast<const char*>(run.image.idate));
     CloseImage();
     return STEP_DONE;
 }
@@ -75,15 +75,15 @@ void WriteCmd(RunState& run) {
     SayUnfinishedSaves({_pcFName, _pcSaveFName});
     // The whole image is read, and the save's name checked, before the first port cycle: an
     // image that cannot be read or a save that cannot be made ends here, the drive untouched.
-    CheckImage(_pcFName);
+    CheckImage(run.image, _pcFName);
     if (_pcSaveFName != nullptr) {
         CheckSaveName(_pcSaveFName);
     }
-    SetImageFaultHook(ChangedImageFault);
+    run.image.faultHook = ChangedImageFault;
     ChipState chip = StartFlashMode(link);
     const DWORD dImageStart = kImageStartAddr;
-    const DWORD dChipSize = CheckChipTakesImage(link, chip, dImageStart);
-    JournalStartUpdate(link, chip, dImageStart);
+    const DWORD dChipSize = CheckChipTakesImage(link, run.image, chip, dImageStart);
+    JournalStartUpdate(link, run.image, chip, dImageStart);
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
@@ -99,7 +99,7 @@ void WriteCmd(RunState& run) {
         fgFlashCmd(bus, FLASH_CMD_READ);
     }
     JournalStep("read-back");
-    ReadBackImage(link._position, dImageStart);
+    ReadBackImage(link._position, run.image, dImageStart);
     JournalStep("verified");
 
     printxy2(kPanelColumn, 14, kPanelBlank);
@@ -108,11 +108,11 @@ void WriteCmd(RunState& run) {
     gotoxy(27, 20);
     cprintf(" >> FIRMWARE UPGRADE DONE ! <<");
     // The flash past the image's windows still holds what was there: said after the screen.
-    const DWORD dImageEnd = dImageStart + _bChkWindows * kWindowSize;
+    const DWORD dImageEnd = dImageStart + run.image._bChkWindows * kWindowSize;
     if (const std::optional<FlashRange> kept = KeptRange(dImageEnd, dChipSize)) {
         AddExitNotice("km7: " + KeptRangeText(*kept) + ".\n");
     }
-    ReleaseCheckedImage();
+    ReleaseCheckedImage(run.image);
 }
 
 }  // namespace km7

@@ -26,9 +26,9 @@ namespace {
 
 constexpr BYTE kRestarts = 10;
 
-void CopyIdentity(BYTE* pbTarget, int iOffset, int iLength) {
+void CopyIdentity(const ImageState& image, BYTE* pbTarget, int iOffset, int iLength) {
     for (int bCnt = 0; bCnt < iLength; ++bCnt) {
-        pbTarget[bCnt] = FileInquiry[iOffset + bCnt];
+        pbTarget[bCnt] = image.FileInquiry[iOffset + bCnt];
     }
 }
 
@@ -44,17 +44,18 @@ eStep Failed(BYTE bRtyCnt, const ChipState& chip, int iErrCode) {
 // Loads the window and checks it; 1 when another window follows. The image passed the check
 // before the drive was touched: a window that cannot be read or differs from the checked one
 // means the file changed under the update.
-BYTE fgLoadCheckedWindow(DriveLink& link, const PassState& pass, const ChipState& chip) {
-    const eReadResult eResult = iReadFile();
+BYTE fgLoadCheckedWindow(DriveLink& link, ImageState& image, const PassState& pass,
+                         const ChipState& chip) {
+    const eReadResult eResult = iReadFile(image);
     if (eResult == READ_BAD_RECORD || eResult == READ_FAILED) {
         ErrMsg(ERR_READ_INPUT);
     }
     const BYTE fgAgain = eResult == READ_MORE ? 1 : 0;
-    if (!fgSameAsChecked(pass.bBankCnt, fgAgain)) {
+    if (!fgSameAsChecked(image, pass.bBankCnt, fgAgain)) {
         ErrMsg(ERR_READ_INPUT);
     }
-    CopyImageModel();
-    if (!fgDriveModel(link, imodel)) {
+    CopyImageModel(image);
+    if (!fgDriveModel(link, image.imodel)) {
         AtapiSoftRst(link);
         iTestUnitReady(link);
         ErrMsg(ERR_FW_MODEL);
@@ -76,48 +77,48 @@ void ReenterFlashMode(DriveLink& link) {
 }
 
 // A chip that the erase always erases whole is erased before the first window only.
-BYTE fgEraseWindow(const PassState& pass, FlashBus& bus, ChipState& chip) {
+BYTE fgEraseWindow(const ImageState& image, const PassState& pass, FlashBus& bus, ChipState& chip) {
     if (chip.Row().traits.fgWholeChip && pass.at == 1) {
         return 1;
     }
-    ProgressLine("window %d of %d: erasing", pass.bBankCnt + 1, _bChkWindows);
+    ProgressLine("window %d of %d: erasing", pass.bBankCnt + 1, image._bChkWindows);
     const BYTE fgDone = fgEraseFlash(bus, chip, pass._dStartAddr);
     JournalStep(fgDone ? "erased" : "erase-failed", "window", pass.bBankCnt + 1);
     return fgDone;
 }
 
-// Every programmed unit has moved _wWIdx past itself; past the end of a bank the next unit
+// Every programmed unit has moved cursor._wWIdx past itself; past the end of a bank the next unit
 // starts the next bank.
-void NextUnitBank() {
-    if (_wWIdx >= kBankSize) {
-        _wWIdx = 0;
-        _bWBank += 1;
+void NextUnitBank(BankCursor& cursor) {
+    if (cursor._wWIdx >= kBankSize) {
+        cursor._wWIdx = 0;
+        cursor._bWBank += 1;
     }
 }
 
 // 12 points per finished window, the share of this one in eighths of 100, and 3 for all.
-void ShowProgress(Progress& progress, const PassState& pass) {
+void ShowProgress(Progress& progress, const ImageState& image, const PassState& pass) {
     const WORD wRate = static_cast<WORD>((100u * (pass.dAddr - pass._dStartAddr)) /
-                                         (_dISize * static_cast<DWORD>(_bFileCnt)));
+                                         (image._dISize * static_cast<DWORD>(_bFileCnt)));
     const int p = 12 * pass.bBankCnt + wRate / 8;
     ShowProgressValue(progress, p + 3);
     ShowPanelStep(p);
 }
 
 // The loaded window, unit by unit from pass.dAddr on; 0 when a unit failed.
-BYTE fgProgramWindow(Progress& progress, PassState& pass, FlashBus& bus, ChipState& chip) {
-    _wWIdx = 0;
-    _bWBank = 0;
+BYTE fgProgramWindow(Progress& progress, ImageState& image, PassState& pass, FlashBus& bus,
+                     ChipState& chip) {
+    image.cursor = BankCursor{};
     ShowProgressStart();
-    ProgressLine("window %d of %d: writing", pass.bBankCnt + 1, _bChkWindows);
-    for (DWORD dWrtCnt = 0; dWrtCnt < _dISize; dWrtCnt += chip._wWRITE_SEC_SIZE) {
-        if (!fgSProgramFlash(bus, chip, pass.dAddr)) {
+    ProgressLine("window %d of %d: writing", pass.bBankCnt + 1, image._bChkWindows);
+    for (DWORD dWrtCnt = 0; dWrtCnt < image._dISize; dWrtCnt += chip._wWRITE_SEC_SIZE) {
+        if (!fgSProgramFlash(bus, chip, image.cursor, pass.dAddr)) {
             return 0;
         }
         pass.dAddr += chip._wWRITE_SEC_SIZE;
-        NextUnitBank();
+        NextUnitBank(image.cursor);
         pass._wDataSum = static_cast<WORD>(pass._wDataSum + chip._wSecSum);
-        ShowProgress(progress, pass);
+        ShowProgress(progress, image, pass);
     }
     return 1;
 }
@@ -133,15 +134,15 @@ void NextWindow(PassState& pass, const ChipState& chip) {
 
 }  // namespace
 
-void CopyImageModel() {
-    CopyIdentity(ivendor, kVendorOffset, kVendorLength);
-    CopyIdentity(imodel, kProductOffset, kProductLength);
-    CopyIdentity(irevision, kRevisionOffset, kRevisionLength);
+void CopyImageModel(ImageState& image) {
+    CopyIdentity(image, image.ivendor, kVendorOffset, kVendorLength);
+    CopyIdentity(image, image.imodel, kProductOffset, kProductLength);
+    CopyIdentity(image, image.irevision, kRevisionOffset, kRevisionLength);
 }
 
-void CopyImageIdentity() {
-    CopyImageModel();
-    CopyIdentity(idate, kDateOffset, kDateLength);
+void CopyImageIdentity(ImageState& image) {
+    CopyImageModel(image);
+    CopyIdentity(image, image.idate, kDateOffset, kDateLength);
 }
 
 BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel) {
@@ -151,14 +152,15 @@ BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel) {
                : 0;
 }
 
-eStep WriteWindow(DriveLink& link, Progress& progress, PassState& pass, ChipState& chip) {
-    const BYTE fgAgain = fgLoadCheckedWindow(link, pass, chip);
+eStep WriteWindow(DriveLink& link, Progress& progress, ImageState& image, PassState& pass,
+                  ChipState& chip) {
+    const BYTE fgAgain = fgLoadCheckedWindow(link, image, pass, chip);
     ReenterFlashMode(link);
     DriveFlashBus bus(link._position);
-    if (!fgEraseWindow(pass, bus, chip)) {
+    if (!fgEraseWindow(image, pass, bus, chip)) {
         return Failed(pass.bRtyCnt, chip, ERR_ERASE_FLASH);
     }
-    if (!fgProgramWindow(progress, pass, bus, chip)) {
+    if (!fgProgramWindow(progress, image, pass, bus, chip)) {
         JournalStep("write-failed", "window", pass.bBankCnt + 1);
         return Failed(pass.bRtyCnt, chip, ERR_WRITE_FLASH);
     }

@@ -5,6 +5,7 @@
 #include "commands/progress.hpp"
 #include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
+#include "image/image_state.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
@@ -23,12 +24,13 @@ struct PassState {
 
 // The next window of the open image: STEP_MORE when another follows, STEP_DONE after the
 // last, STEP_RESTART after a failed erase or write unit that leaves restarts to make.
-eStep WriteWindow(DriveLink& link, Progress& progress, PassState& pass, ChipState& chip);
+eStep WriteWindow(DriveLink& link, Progress& progress, ImageState& image, PassState& pass,
+                  ChipState& chip);
 
 // Vendor, product and revision of the image from the identity block last found: after every
 // load, and with the date at the end of the file.
-void CopyImageModel();
-void CopyImageIdentity();
+void CopyImageModel(ImageState& image);
+void CopyImageIdentity(ImageState& image);
 // The comparison of an image's product with the drive's: NUL-terminated, ignoring case.
 BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel);
 

@@ -56,9 +56,9 @@ BYTE bProgramStep(const IdeChannel& channel, BYTE bData, BYTE bA16) {
     return bPollStep(channel, bA16);
 }
 
-BYTE fgRangeInBank(WORD wLen) {
-    return wLen >= 1 && _bWBank < kBankCount && _ppbWBuf[_bWBank] != nullptr &&
-                   DWORD{_wWIdx} + wLen <= kBankSize
+BYTE fgRangeInBank(const BankCursor& cursor, WORD wLen) {
+    return wLen >= 1 && cursor._bWBank < kBankCount && _ppbWBuf[cursor._bWBank] != nullptr &&
+                   DWORD{cursor._wWIdx} + wLen <= kBankSize
                ? 1
                : 0;
 }
@@ -84,11 +84,11 @@ BYTE fgFlashBWrite(const DrivePosition& position, DWORD dAddr, BYTE bRWData) {
     return 1;
 }
 
-BYTE fgVerifyFlash(FlashBus& bus, DWORD dAddr, WORD wLen) {
-    if (!fgRangeInBank(wLen)) {
+BYTE fgVerifyFlash(FlashBus& bus, const BankCursor& cursor, DWORD dAddr, WORD wLen) {
+    if (!fgRangeInBank(cursor, wLen)) {
         return 0;
     }
-    const BYTE* pbImage = _ppbWBuf[_bWBank] + _wWIdx;
+    const BYTE* pbImage = _ppbWBuf[cursor._bWBank] + cursor._wWIdx;
     for (WORD wCnt = 0; wCnt < wLen; ++wCnt) {
         BYTE bData = 0;
         if (!bus.fgReadByte(dAddr + wCnt, &bData) || bData != pbImage[wCnt]) {

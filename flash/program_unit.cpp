@@ -48,10 +48,10 @@ BYTE fgProgramByte(FlashBus& bus, ChipState& chip, DWORD dAddr, BYTE b, BYTE* pb
 }
 
 // One program command per byte; 0xFF bytes are already erased and cost nothing.
-BYTE fgProgramBytes(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
-    const BYTE* pbBank = _ppbWBuf[_bWBank];
+BYTE fgProgramBytes(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD dAddr1) {
+    const BYTE* pbBank = _ppbWBuf[cursor._bWBank];
     BYTE bRtyCnt = 0;
-    WORD wBufIdx = _wWIdx;
+    WORD wBufIdx = cursor._wWIdx;
     DWORD dAddr = dAddr1;
     StartAttempt(bus, chip, dAddr1);
     for (WORD wCnt = 0; wCnt < chip._wWRITE_SEC_SIZE;) {
@@ -74,16 +74,16 @@ BYTE fgProgramBytes(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
         ++wCnt;
         ++dAddr;
     }
-    _wWIdx = wBufIdx;
+    cursor._wWIdx = wBufIdx;
     return 1;
 }
 
 // Loads one page after a program command; the chip erases and programs it as a whole.
-BYTE fgLoadPage(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
+BYTE fgLoadPage(FlashBus& bus, ChipState& chip, const BankCursor& cursor, DWORD dAddr1) {
     if (!fgFlashCmd(bus, FLASH_CMD_PROGRAM)) {
         return 0;
     }
-    const BYTE* pbImage = _ppbWBuf[_bWBank] + _wWIdx;
+    const BYTE* pbImage = _ppbWBuf[cursor._bWBank] + cursor._wWIdx;
     for (WORD wCnt = 0; wCnt < chip._wWRITE_SEC_SIZE; ++wCnt) {
         if (!bus.fgWriteByte(dAddr1 + wCnt, pbImage[wCnt])) {
             return 0;
@@ -93,14 +93,14 @@ BYTE fgLoadPage(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
     return 1;
 }
 
-BYTE fgWritePage(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
+BYTE fgWritePage(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD dAddr1) {
     const WORD wUnit = chip._wWRITE_SEC_SIZE;
     const DWORD dLast = dAddr1 + wUnit - 1;
-    const BYTE bLastImage = _ppbWBuf[_bWBank][_wWIdx + wUnit - 1];
+    const BYTE bLastImage = _ppbWBuf[cursor._bWBank][cursor._wWIdx + wUnit - 1];
     BYTE bRtyCnt = 0;
     for (;;) {
         StartAttempt(bus, chip, dAddr1);
-        if (!fgLoadPage(bus, chip, dAddr1)) {
+        if (!fgLoadPage(bus, chip, cursor, dAddr1)) {
             return 0;
         }
         // The page has settled once its last byte reads the same twice and equals the image.
@@ -115,8 +115,8 @@ BYTE fgWritePage(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
             fgSettled = bTmp2 == bTmp1 && bus.bHeldByte() == bLastImage;
             bTmp1 = bTmp2;
         }
-        if (fgSettled && fgVerifyFlash(bus, dAddr1, wUnit)) {
-            _wWIdx = static_cast<WORD>(_wWIdx + wUnit);
+        if (fgSettled && fgVerifyFlash(bus, cursor, dAddr1, wUnit)) {
+            cursor._wWIdx = static_cast<WORD>(cursor._wWIdx + wUnit);
             return 1;
         }
         if (bRtyCnt == kUnitRetries) {
@@ -131,16 +131,16 @@ BYTE fgWritePage(FlashBus& bus, ChipState& chip, DWORD dAddr1) {
 
 }  // namespace
 
-BYTE fgSProgramFlash(FlashBus& bus, ChipState& chip, DWORD dAddr) {
+BYTE fgSProgramFlash(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD dAddr) {
     // A unit of 0 bytes (no chip identified) or one outside the loaded bank is refused.
-    if (!fgRangeInBank(chip._wWRITE_SEC_SIZE)) {
+    if (!fgRangeInBank(cursor, chip._wWRITE_SEC_SIZE)) {
         return 0;
     }
     if (chip._eWrtMd != WRT_JEDEC && chip._eWrtMd != WRT_ATMEL) {
         return 0;
     }
-    const BYTE fgDone = chip._eWrtMd == WRT_JEDEC ? fgProgramBytes(bus, chip, dAddr)
-                                                  : fgWritePage(bus, chip, dAddr);
+    const BYTE fgDone = chip._eWrtMd == WRT_JEDEC ? fgProgramBytes(bus, chip, cursor, dAddr)
+                                                  : fgWritePage(bus, chip, cursor, dAddr);
     RecordWriteUnit(dAddr, chip._wWRITE_SEC_SIZE, fgDone);
     return fgDone;
 }

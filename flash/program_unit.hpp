@@ -1,9 +1,10 @@
-// Programming of one write unit of the chip's _wWRITE_SEC_SIZE image bytes from bank _bWBank
-// at _wWIdx.
+// Programming of one write unit of the chip's _wWRITE_SEC_SIZE image bytes from bank cursor._bWBank
+// at cursor._wWIdx.
 #pragma once
 
 #include "flash/flash_bus.hpp"
 #include "flash/operation_bounds.hpp"
+#include "image/banks.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
@@ -13,9 +14,9 @@ struct ChipState;
 // Polls of a page's last byte before the page write counts as not settled.
 inline constexpr WORD kPageSettlePolls = 1000;
 
-// 1 the whole unit is programmed (page writing: and compared equal), and _wWIdx has moved past
-// it, whichever the write method; 0 on failure, with _wWIdx still at the unit's start. Leaves
-// the unit's sum in chip._wSecSum.
-BYTE fgSProgramFlash(FlashBus& bus, ChipState& chip, DWORD dAddr);
+// 1 the whole unit is programmed (page writing: and compared equal), and cursor._wWIdx has moved
+// past it, whichever the write method; 0 on failure, with cursor._wWIdx still at the unit's start.
+// Leaves the unit's sum in chip._wSecSum.
+BYTE fgSProgramFlash(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD dAddr);
 
 }  // namespace km7

@@ -9,12 +9,12 @@
 
 namespace km7 {
 
-void AllocBank(BYTE bank) {
+void AllocBank(const ImageState& image, BYTE bank) {
     // A bank still held from an earlier window would be lost when its entry is overwritten.
     HeapFree(_ppbWBuf[bank]);
     _ppbWBuf[bank] = static_cast<BYTE*>(HeapAlloc(kBankSize));
     if (_ppbWBuf[bank] == nullptr) {
-        ImageFault(ERR_ALLOC);
+        ImageFault(image, ERR_ALLOC);
     }
     std::memset(_ppbWBuf[bank], 0xFF, kBankSize);
 }

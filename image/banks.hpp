@@ -6,18 +6,22 @@
 
 namespace km7 {
 
+struct ImageState;
+
 inline constexpr DWORD kBankSize = 0x8000;
 inline constexpr DWORD kWindowSize = 0x10000;
 // Every image is written, and compared, from the chip's first byte on.
 inline constexpr DWORD kImageStartAddr = 0;
 
-extern BYTE _bWBank;   // current bank, 0-3
-extern WORD _wWIdx;    // current index in the current bank
-extern DWORD _dISize;  // bytes in the loaded window: 65536 after every load
+// Where the readers and the write stand in the loaded window.
+struct BankCursor {
+    BYTE _bWBank = 0;  // current bank, 0-3
+    WORD _wWIdx = 0;   // current index in the current bank
+};
 
-// Allocates entry `bank` of _ppbWBuf and fills it with 0xFF; ImageFault(ERR_ALLOC) when memory
-// is short.
-void AllocBank(BYTE bank);
+// Allocates entry `bank` of _ppbWBuf and fills it with 0xFF; ImageFault(image, ERR_ALLOC) when
+// memory is short.
+void AllocBank(const ImageState& image, BYTE bank);
 // Releases every allocated bank and sets its entry back to empty.
 void ReleaseBanks();
 

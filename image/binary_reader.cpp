@@ -1,49 +1,35 @@
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_fault.hpp"
+#include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "ui/err_msg.hpp"
 #include "ui/globals.hpp"
 
 namespace km7 {
 
-namespace {
-
-// The open image file: its length, taken at the first call for it, and the file offset of the
-// next window. Signed 32 bits, as the stream reports positions.
-constexpr long kFLenAtStart = 0;
-constexpr long kFLPosAtStart = 0;
-long dFLen = kFLenAtStart;
-long dFLPos = kFLPosAtStart;
-
-}  // namespace
-
-void ResetBinaryReader() {
-    dFLen = kFLenAtStart;
-    dFLPos = kFLPosAtStart;
-}
-
-eReadResult iReadBinFile() {
-    if (dFLen <= static_cast<long>(kWindowSize)) {
+eReadResult iReadBinFile(ImageState& image) {
+    ImageReader& reader = image.reader;
+    if (reader.dFLen <= static_cast<long>(kWindowSize)) {
         // A HEX image opened as binary would be programmed as text.
         if (kfgetc(_fIn) == ':') {
-            ImageFault(ERR_FORMAT);
+            ImageFault(image, ERR_FORMAT);
         }
         kfseek(_fIn, 0, kSeekEnd);
-        dFLen = kftell(_fIn);
-        if (dFLen == 0) {
+        reader.dFLen = kftell(_fIn);
+        if (reader.dFLen == 0) {
             return READ_FAILED;
         }
     }
-    _dISize = kWindowSize;
-    kfseek(_fIn, dFLPos, kSeekSet);
+    image._dISize = kWindowSize;
+    kfseek(_fIn, reader.dFLPos, kSeekSet);
 
-    const BYTE bBanks = static_cast<BYTE>(((_dISize - 1) >> 15) + 1);
-    for (_bWBank = 0; _bWBank < bBanks; ++_bWBank) {
-        AllocBank(_bWBank);
-        WORD sCnt = static_cast<WORD>(kfread(_ppbWBuf[_bWBank], kBankSize, _fIn));
-        if (_bWBank == 0) {
-            SearchIdentity();
+    const BYTE bBanks = static_cast<BYTE>(((image._dISize - 1) >> 15) + 1);
+    for (image.cursor._bWBank = 0; image.cursor._bWBank < bBanks; ++image.cursor._bWBank) {
+        AllocBank(image, image.cursor._bWBank);
+        WORD sCnt = static_cast<WORD>(kfread(_ppbWBuf[image.cursor._bWBank], kBankSize, _fIn));
+        if (image.cursor._bWBank == 0) {
+            SearchIdentity(image);
         }
         if (sCnt != kBankSize && !kfeof(_fIn)) {
             ReleaseBanks();
@@ -51,8 +37,8 @@ eReadResult iReadBinFile() {
         }
     }
 
-    dFLPos += static_cast<long>(_dISize);
-    return dFLPos < dFLen ? READ_MORE : READ_LAST;
+    reader.dFLPos += static_cast<long>(image._dISize);
+    return reader.dFLPos < reader.dFLen ? READ_MORE : READ_LAST;
 }
 
 }  // namespace km7

@@ -3,6 +3,7 @@
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_fault.hpp"
+#include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "ui/err_msg.hpp"
 #include "ui/globals.hpp"
@@ -36,18 +37,18 @@ constexpr std::array<BYTE, 256> kDigitValue = [] {
 
 // The next character; the end of the file reads as 0xFF, and so does a byte 0xFF, which
 // therefore ends the image too.
-BYTE bGetChr() {
-    ++_dHexChars;
+BYTE bGetChr(ImageReader& reader) {
+    ++reader._dHexChars;
     return static_cast<BYTE>(kfgetc(_fIn));
 }
 
 }  // namespace
 
-void Scan(char cChr) {
+void Scan(ImageState& image, char cChr) {
     for (;;) {
-        BYTE bChr = bGetChr();
+        BYTE bChr = bGetChr(image.reader);
         if (bChr == 0xFF) {
-            ImageFault(ERR_FORMAT);
+            ImageFault(image, ERR_FORMAT);
         }
         if ((bChr & 0x7F) == cChr) {
             return;
@@ -55,61 +56,62 @@ void Scan(char cChr) {
     }
 }
 
-BYTE bGetN() {
-    BYTE bValue = kDigitValue[bGetChr()];
+BYTE bGetN(ImageState& image) {
+    BYTE bValue = kDigitValue[bGetChr(image.reader)];
     if (bValue == kNoDigit) {
-        ImageFault(ERR_FORMAT);
+        ImageFault(image, ERR_FORMAT);
     }
     return bValue;
 }
 
-BYTE bGetByte() {
-    BYTE bHigh = bGetN();
-    BYTE bLow = bGetN();
+BYTE bGetByte(ImageState& image) {
+    BYTE bHigh = bGetN(image);
+    BYTE bLow = bGetN(image);
     BYTE bValue = static_cast<BYTE>(bHigh * 16 + bLow);
-    _wHexSum = static_cast<BYTE>(_wHexSum + bValue);
+    image.reader._wHexSum = static_cast<BYTE>(image.reader._wHexSum + bValue);
     return bValue;
 }
 
-eReadResult iReadHexFile() {
-    AllocBank(0);
-    AllocBank(1);
-    _dISize = kWindowSize;
+eReadResult iReadHexFile(ImageState& image) {
+    ImageReader& reader = image.reader;
+    AllocBank(image, 0);
+    AllocBank(image, 1);
+    image._dISize = kWindowSize;
 
     for (;;) {
-        _wHexSum = 0;
-        _dHexRecord = 0;
-        Scan(':');
-        _dHexRecord = _dHexChars;
+        reader._wHexSum = 0;
+        reader._dHexRecord = 0;
+        Scan(image, ':');
+        reader._dHexRecord = reader._dHexChars;
 
-        BYTE bCnt = bGetByte();
-        WORD wTAddr = static_cast<WORD>(bGetByte() * 256);
-        wTAddr = static_cast<WORD>(wTAddr + bGetByte());
-        BYTE bType = bGetByte();
+        BYTE bCnt = bGetByte(image);
+        WORD wTAddr = static_cast<WORD>(bGetByte(image) * 256);
+        wTAddr = static_cast<WORD>(wTAddr + bGetByte(image));
+        BYTE bType = bGetByte(image);
 
         if (bType == kRecordData) {
             while (bCnt > 0) {
-                _bWBank = static_cast<BYTE>(wTAddr >> 15);
-                _wWIdx = static_cast<WORD>(wTAddr & 0x7FFF);
-                _ppbWBuf[_bWBank][_wWIdx] = bGetByte();
+                image.cursor._bWBank = static_cast<BYTE>(wTAddr >> 15);
+                image.cursor._wWIdx = static_cast<WORD>(wTAddr & 0x7FFF);
+                _ppbWBuf[image.cursor._bWBank][image.cursor._wWIdx] = bGetByte(image);
                 wTAddr = static_cast<WORD>(wTAddr + 1);
                 --bCnt;
             }
-            bGetByte();
-            if (_wHexSum != 0) {
+            bGetByte(image);
+            if (reader._wHexSum != 0) {
                 return READ_BAD_RECORD;
             }
             continue;
         }
         if (bType == kRecordEndOfFile || bType == kRecordEndOfWindow) {
-            bGetByte();
-            if (bCnt != 0 || _wHexSum != 0) {
+            bGetByte(image);
+            if (bCnt != 0 || reader._wHexSum != 0) {
                 return READ_BAD_RECORD;
             }
             if (bType == kRecordEndOfFile) {
                 return READ_LAST;
             }
-            SearchIdentity();
+            SearchIdentity(image);
             return READ_MORE;
         }
         return READ_BAD_RECORD;

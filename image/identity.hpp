@@ -14,14 +14,11 @@ inline constexpr BYTE kIdentityHeader[6] = {0x05, 0x80, 0x00, 0x31, 0x5B, 0x00};
 // would run past the bank.
 inline constexpr WORD kLastIdentityStart = kBankSize - kIdentityLength;
 
-extern BYTE FileInquiry[kIdentityLength];  // the block last found; all zero at start
-extern BYTE ivendor[12];
-extern BYTE imodel[17];  // starts as KM7_DRIVE_PRODUCT
-extern BYTE irevision[5];
-extern BYTE idate[11];
+struct ImageState;
 
-// Searches bank 0 of the window for the identity header; the last match wins.
-void SearchIdentity();
+// Searches bank 0 of the window for the identity header; the last match wins, into
+// image.FileInquiry.
+void SearchIdentity(ImageState& image);
 
 void ResetImageState();
 

@@ -5,7 +5,6 @@
 #include "image/banks.hpp"
 #include "image/image_fault.hpp"
 #include "image/open_hint.hpp"
-#include "image/read_file.hpp"
 #include "platform/files.hpp"
 #include "platform/heap.hpp"
 #include "ui/err_msg.hpp"
@@ -14,35 +13,24 @@ namespace km7 {
 
 namespace {
 
-constexpr BYTE kChkWindowsAtStart = 0;  // no image checked
-constexpr BYTE kChkMoreAtStart = 0;
-
-}  // namespace
-
-BYTE _bChkWindows = kChkWindowsAtStart;
-BYTE _fgChkMore = kChkMoreAtStart;
-BYTE _ppbChkInquiry[kMaxImageWindows][kIdentityLength] = {};
-
-namespace {
-
 // The reader's banks become window bWindow of the checked image.
-void KeepWindow(BYTE bWindow) {
+void KeepWindow(ImageState& image, BYTE bWindow) {
     for (int bank = 0; bank < 2; ++bank) {
         _ppbChkBuf[2 * bWindow + bank] = _ppbWBuf[bank];
         _ppbWBuf[bank] = nullptr;
     }
-    std::memcpy(_ppbChkInquiry[bWindow], FileInquiry, kIdentityLength);
+    std::memcpy(image._ppbChkInquiry[bWindow], image.FileInquiry, kIdentityLength);
 }
 
 }  // namespace
 
-void OpenImage(const char* pcName) {
+void OpenImage(ImageState& image, const char* pcName) {
     _fIn = kfopen(pcName, _fgHexFile ? "r" : "rb");
     if (_fIn == nullptr) {
         SayWhyImageNotOpened(pcName);
-        ImageFault(ERR_OPEN_INPUT);
+        ImageFault(image, ERR_OPEN_INPUT);
     }
-    ResetBinaryReader();
+    image.reader = ImageReader{};
 }
 
 void CloseImage() {
@@ -52,40 +40,40 @@ void CloseImage() {
     }
 }
 
-void CheckImage(const char* pcName) {
-    ReleaseCheckedImage();
+void CheckImage(ImageState& image, const char* pcName) {
+    ReleaseCheckedImage(image);
     BYTE pbCarried[kIdentityLength];
-    std::memcpy(pbCarried, FileInquiry, kIdentityLength);
+    std::memcpy(pbCarried, image.FileInquiry, kIdentityLength);
 
-    OpenImage(pcName);
+    OpenImage(image, pcName);
     for (;;) {
-        const eReadResult eResult = iReadFile();
+        const eReadResult eResult = iReadFile(image);
         if (eResult == READ_BAD_RECORD) {
-            ImageFault(ERR_FORMAT);
+            ImageFault(image, ERR_FORMAT);
         }
         if (eResult == READ_FAILED) {
-            ImageFault(ERR_READ_INPUT);
+            ImageFault(image, ERR_READ_INPUT);
         }
-        KeepWindow(_bChkWindows);
-        _bChkWindows += 1;
+        KeepWindow(image, image._bChkWindows);
+        image._bChkWindows += 1;
         if (eResult != READ_MORE) {
             break;
         }
         // No chip holds a further window: the size check refuses the image.
-        if (_bChkWindows == kMaxImageWindows) {
-            _fgChkMore = 1;
+        if (image._bChkWindows == kMaxImageWindows) {
+            image._fgChkMore = 1;
             break;
         }
     }
     CloseImage();
-    std::memcpy(FileInquiry, pbCarried, kIdentityLength);
+    std::memcpy(image.FileInquiry, pbCarried, kIdentityLength);
 }
 
-BYTE fgSameAsChecked(BYTE bWindow, BYTE fgAgain) {
-    if (bWindow >= _bChkWindows) {
+BYTE fgSameAsChecked(const ImageState& image, BYTE bWindow, BYTE fgAgain) {
+    if (bWindow >= image._bChkWindows) {
         return 0;
     }
-    const BYTE fgCheckedAgain = (bWindow + 1 < _bChkWindows || _fgChkMore) ? 1 : 0;
+    const BYTE fgCheckedAgain = (bWindow + 1 < image._bChkWindows || image._fgChkMore) ? 1 : 0;
     if (fgAgain != fgCheckedAgain) {
         return 0;
     }
@@ -97,14 +85,18 @@ BYTE fgSameAsChecked(BYTE bWindow, BYTE fgAgain) {
     return 1;
 }
 
-void ReleaseCheckedImage() {
+void ReleaseCheckedBanks() {
     for (BYTE*& pbBank : _ppbChkBuf) {
         HeapFree(pbBank);
         pbBank = nullptr;
     }
-    _bChkWindows = kChkWindowsAtStart;
-    _fgChkMore = kChkMoreAtStart;
-    std::memset(_ppbChkInquiry, 0, sizeof _ppbChkInquiry);
+}
+
+void ReleaseCheckedImage(ImageState& image) {
+    ReleaseCheckedBanks();
+    image._bChkWindows = 0;
+    image._fgChkMore = 0;
+    std::memset(image._ppbChkInquiry, 0, sizeof image._ppbChkInquiry);
 }
 
 }  // namespace km7

@@ -1,19 +1,13 @@
 #include "image/image_fault.hpp"
 
+#include "image/image_state.hpp"
 #include "ui/err_msg.hpp"
 
 namespace km7 {
-namespace {
 
-ImageFaultHook hook = nullptr;
-
-}  // namespace
-
-void SetImageFaultHook(ImageFaultHook newHook) { hook = newHook; }
-
-void ImageFault(int iErrCode) {
-    if (hook != nullptr) {
-        hook(iErrCode);
+void ImageFault(const ImageState& image, int iErrCode) {
+    if (image.faultHook != nullptr) {
+        image.faultHook(iErrCode);
     }
     ErrMsg(iErrCode);
 }

@@ -1,60 +1,15 @@
-// The program-wide variables of the image folder: each defined with its start value and put
-// back to it, with the readers and the checked image, by ResetImageState.
-#include <cstring>
-
+// What an in-process run may leave in the program-wide file and bank entries when it ended
+// through an exit handler: the image file, the window's banks and the checked image's banks.
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_check.hpp"
-#include "image/image_fault.hpp"
-#include "image/read_file.hpp"
 
 namespace km7 {
 
-namespace {
-
-constexpr BYTE kWBankAtStart = 0;
-constexpr WORD kWIdxAtStart = 0;
-constexpr DWORD kISizeAtStart = 0;
-constexpr BYTE kHexSumAtStart = 0;
-constexpr DWORD kHexCharsAtStart = 0;
-constexpr DWORD kHexRecordAtStart = 0;
-
-}  // namespace
-
-// The identity strings are arrays, which only a string literal initialises; FileInquiry,
-// irevision and idate start all zero.
-#define KM7_VENDOR_AT_START "           "  // the three blanks behind the eight letters stay
-
-BYTE _bWBank = kWBankAtStart;
-WORD _wWIdx = kWIdxAtStart;
-DWORD _dISize = kISizeAtStart;
-BYTE _wHexSum = kHexSumAtStart;
-DWORD _dHexChars = kHexCharsAtStart;
-DWORD _dHexRecord = kHexRecordAtStart;
-BYTE FileInquiry[kIdentityLength] = {};
-BYTE ivendor[12] = KM7_VENDOR_AT_START;
-BYTE imodel[17] = KM7_DRIVE_PRODUCT;
-BYTE irevision[5] = {};
-BYTE idate[11] = {};
-
 void ResetImageState() {
-    _bWBank = kWBankAtStart;
-    _wWIdx = kWIdxAtStart;
-    _dISize = kISizeAtStart;
-    _wHexSum = kHexSumAtStart;
-    _dHexChars = kHexCharsAtStart;
-    _dHexRecord = kHexRecordAtStart;
-    std::memset(FileInquiry, 0, sizeof FileInquiry);
-    std::memcpy(ivendor, KM7_VENDOR_AT_START, sizeof ivendor);
-    std::memcpy(imodel, KM7_DRIVE_PRODUCT, sizeof imodel);
-    std::memset(irevision, 0, sizeof irevision);
-    std::memset(idate, 0, sizeof idate);
-    ResetBinaryReader();
-    // An in-process run that ended through an exit handler may leave the file and banks.
     CloseImage();
     ReleaseBanks();
-    ReleaseCheckedImage();
-    SetImageFaultHook(nullptr);
+    ReleaseCheckedBanks();
 }
 
 }  // namespace km7

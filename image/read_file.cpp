@@ -1,9 +1,12 @@
 #include "image/read_file.hpp"
 
+#include "image/image_state.hpp"
 #include "ui/globals.hpp"
 
 namespace km7 {
 
-eReadResult iReadFile() { return _fgHexFile ? iReadHexFile() : iReadBinFile(); }
+eReadResult iReadFile(ImageState& image) {
+    return _fgHexFile ? iReadHexFile(image) : iReadBinFile(image);
+}
 
 }  // namespace km7

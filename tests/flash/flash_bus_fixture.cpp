@@ -58,8 +58,8 @@ void FlashBusTest::SetUp() {
     ResetUiState();
     ResetConsole();
     _ppbWBuf[0] = bank0.data();
-    _bWBank = 0;
-    _wWIdx = 0;
+    cursor_._bWBank = 0;
+    cursor_._wWIdx = 0;
     bus.SetResponder([this](WORD port, bool) -> WORD {
         if (port == 0x1F7) {
             return 0x70;

@@ -17,8 +17,8 @@ void FlashSimTest::SetUp() {
         banks_[bank].assign(0x8000, 0xFF);
         _ppbWBuf[bank] = banks_[bank].data();
     }
-    _bWBank = 0;
-    _wWIdx = 0;
+    cursor_._bWBank = 0;
+    cursor_._wWIdx = 0;
 }
 
 void FlashSimTest::TearDown() {
@@ -52,15 +52,15 @@ void FlashSimTest::LoadWindow(const std::vector<BYTE>& window) {
 }
 
 BYTE FlashSimTest::fgProgramWindow() {
-    _bWBank = 0;
-    _wWIdx = 0;
+    cursor_._bWBank = 0;
+    cursor_._wWIdx = 0;
     for (DWORD offset = 0; offset < kWindowSize; offset += chip._wWRITE_SEC_SIZE) {
-        if (!fgSProgramFlash(flash, chip, dStartAddr + offset)) {
+        if (!fgSProgramFlash(flash, chip, cursor_, dStartAddr + offset)) {
             return 0;
         }
-        if (_wWIdx == kBankSize) {
-            _wWIdx = 0;
-            ++_bWBank;
+        if (cursor_._wWIdx == kBankSize) {
+            cursor_._wWIdx = 0;
+            ++cursor_._bWBank;
         }
     }
     return 1;

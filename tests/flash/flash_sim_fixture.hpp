@@ -11,6 +11,7 @@
 #include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/drive_flash_bus.hpp"
+#include "image/banks.hpp"
 #include "platform/types.hpp"
 #include "sim/simulator.hpp"
 
@@ -18,6 +19,7 @@ namespace km7::test {
 
 class FlashSimTest : public ::testing::Test {
 protected:
+    BankCursor cursor_;  // where the write stands in the banks
     void SetUp() override;
     void TearDown() override;
 

@@ -42,13 +42,14 @@ Cycles Repeat(const Cycles& cycles, int times) {
 
 class OnMemoryBus : public ::testing::Test {
 protected:
+    BankCursor cursor_;  // where the write stands in the banks
     void SetUp() override {
         ResetUiState();
         ResetConsole();
         previousClock_ = InstallClock(&clock);
         _ppbWBuf[0] = bank0.data();
-        _bWBank = 0;
-        _wWIdx = 0;
+        cursor_._bWBank = 0;
+        cursor_._wWIdx = 0;
     }
     void TearDown() override {
         _ppbWBuf[0] = nullptr;
@@ -212,10 +213,10 @@ TEST_F(OnMemoryBus, PageWriteChipsAreNotErased) {
 
 TEST_F(OnMemoryBus, ErasedBytesAreNotProgrammed) {
     Identified(10);
-    ASSERT_EQ(fgSProgramFlash(chipBus, chip, 0x20000), 1);
+    ASSERT_EQ(fgSProgramFlash(chipBus, chip, cursor_, 0x20000), 1);
     EXPECT_EQ(chipBus.Cycles(), (Cycles{"select 20000"}));
     EXPECT_EQ(chip._wSecSum, 128 * 0xFF);
-    EXPECT_EQ(_wWIdx, 128);
+    EXPECT_EQ(cursor_._wWIdx, 128);
 }
 
 TEST_F(OnMemoryBus, EachByteIsItsProgramCommandItsCycleAndItsPolls) {
@@ -236,39 +237,39 @@ TEST_F(OnMemoryBus, EachByteIsItsProgramCommandItsCycleAndItsPolls) {
         VirtualClock caseClock;
         MemoryBus bus(caseClock);
         Identified(c.row);
-        _wWIdx = 0;
-        ASSERT_EQ(fgSProgramFlash(bus, chip, 0x10000), 1);
+        cursor_._wWIdx = 0;
+        ASSERT_EQ(fgSProgramFlash(bus, chip, cursor_, 0x10000), 1);
         EXPECT_EQ(bus.Cycles(), Cycles{"select 10000"} + Command("A0") + c.program);
         EXPECT_EQ(chip._wSecSum, 0x12 + 127 * 0xFF);
-        EXPECT_EQ(_wWIdx, 128);
+        EXPECT_EQ(cursor_._wWIdx, 128);
     }
 }
 
 TEST_F(OnMemoryBus, ByteThatReadsBackWrongIsProgrammedAgainTenTimesAtMost) {
     Identified(2);
     bank0[5] = 0x34;
-    _wWIdx = 5;
+    cursor_._wWIdx = 5;
     // Each attempt: the program cycle's poll, the toggle wait's poll, the held byte.
     const Cycles wrong =
         Command("A0") + Cycles{"program 0205 34", "poll 0205 34", "poll 0205 34", "held 30"};
     for (int i = 0; i < 10; ++i) {
         chipBus.Script({0x34, 0x34, 0x30});
     }
-    ASSERT_EQ(fgSProgramFlash(chipBus, chip, 0x205), 1);
+    ASSERT_EQ(fgSProgramFlash(chipBus, chip, cursor_, 0x205), 1);
     EXPECT_EQ(chipBus.Cycles(),
               (Cycles{"select 0205"} + Repeat(wrong, 10) + Command("A0") +
                Cycles{"program 0205 34", "poll 0205 34", "poll 0205 34", "held 34"}));
-    EXPECT_EQ(_wWIdx, 5 + 128);
+    EXPECT_EQ(cursor_._wWIdx, 5 + 128);
 
     VirtualClock caseClock;
     MemoryBus bus(caseClock);
     for (int i = 0; i < 11; ++i) {
         bus.Script({0x34, 0x34, 0x30});
     }
-    _wWIdx = 5;
-    EXPECT_EQ(fgSProgramFlash(bus, chip, 0x205), 0);
+    cursor_._wWIdx = 5;
+    EXPECT_EQ(fgSProgramFlash(bus, chip, cursor_, 0x205), 0);
     EXPECT_EQ(bus.Cycles(), Cycles{"select 0205"} + Repeat(wrong, 11));
-    EXPECT_EQ(_wWIdx, 5);
+    EXPECT_EQ(cursor_._wWIdx, 5);
 }
 
 // --- page writing -------------------------------------------------------------------------
@@ -277,8 +278,8 @@ TEST_F(OnMemoryBus, PageIsLoadedSettledAndComparedThenWrittenAgainIfItDiffers) {
     Identified(33);  // 128-byte pages
     std::vector<BYTE> bank1(0x8000, 0x5A);
     _ppbWBuf[1] = bank1.data();
-    _bWBank = 1;
-    _wWIdx = 0x7F80;
+    cursor_._bWBank = 1;
+    cursor_._wWIdx = 0x7F80;
     Cycles load = Cycles{"select FF80"} + Command("A0");
     Cycles compare;
     for (DWORD dAddr = 0xFF80; dAddr <= 0xFFFF; ++dAddr) {
@@ -293,21 +294,21 @@ TEST_F(OnMemoryBus, PageIsLoadedSettledAndComparedThenWrittenAgainIfItDiffers) {
     const Cycles settle = {"read FFFF 5A", "delay 5", "again FFFF 5A", "held 5A"};
     // Settled at the first poll; the compare finds the first byte different once.
     chipBus.Script({0x5A, 0x5A, 0x5A, 0x00});
-    ASSERT_EQ(fgSProgramFlash(chipBus, chip, 0xFF80), 1);
+    ASSERT_EQ(fgSProgramFlash(chipBus, chip, cursor_, 0xFF80), 1);
     EXPECT_EQ(chipBus.Cycles(), load + settle + Cycles{"read FF80 00"} + load + settle + compare);
     EXPECT_EQ(Screen().RowText(1).substr(0, 12), "www fail 1  ");
-    EXPECT_EQ(_wWIdx, 0x8000);
+    EXPECT_EQ(cursor_._wWIdx, 0x8000);
     EXPECT_EQ(chip._wSecSum, 128 * 0x5A);
 }
 
 TEST_F(OnMemoryBus, PageThatNeverSettlesIsWrittenElevenTimesSilently) {
     Identified(41);
-    _wWIdx = 0x1000;
+    cursor_._wWIdx = 0x1000;
     chipBus.ToggleForever();
-    EXPECT_EQ(fgSProgramFlash(chipBus, chip, 0x1000), 0);
+    EXPECT_EQ(fgSProgramFlash(chipBus, chip, cursor_, 0x1000), 0);
     EXPECT_EQ(Count("delay 5"), 11);
     EXPECT_EQ(Count("select 1000"), 11);
-    EXPECT_EQ(_wWIdx, 0x1000);
+    EXPECT_EQ(cursor_._wWIdx, 0x1000);
     EXPECT_EQ(Screen().RowText(1), std::string(80, ' '));
 }
 

@@ -5,6 +5,7 @@
 
 #include "image/banks.hpp"
 #include "image/identity.hpp"
+#include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
@@ -65,7 +66,7 @@ RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long r
     _fgHexFile = hex ? 1 : 0;
     OpenInput(hex, contents);
     Require(_fIn != nullptr, "cannot open the input file");
-    ResetBinaryReader();
+    ImageState image;
     if (allocFailure > 0) {
         HeapInjectFailure(allocFailure);
     }
@@ -73,14 +74,14 @@ RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long r
     RunEnd end;
     try {
         while (end.windows < kWindowLimit) {
-            end.result = iReadFile();
+            end.result = iReadFile(image);
             if (end.result == -2) {
                 Require(AllReleased(), "a failed binary read kept its banks");
             }
             if (end.result < 0) {
                 break;
             }
-            Require(_dISize == kWindowSize, "a loaded window is not 65536 bytes");
+            Require(image._dISize == kWindowSize, "a loaded window is not 65536 bytes");
             Require(_ppbWBuf[0] != nullptr && _ppbWBuf[1] != nullptr, "a loaded bank is missing");
             Require(_ppbWBuf[2] == nullptr && _ppbWBuf[3] == nullptr, "banks 2 and 3 allocated");
             static std::uint8_t window[kWindowSize];

@@ -41,7 +41,7 @@ TEST_P(BinaryLength, LoadsWindowsUpToTheLength) {
         SCOPED_TRACE(window);
         ReadOutcome outcome = Read();
         ASSERT_EQ(outcome.result, c.results[window]);
-        ASSERT_EQ(_dISize, 65536u);
+        ASSERT_EQ(image_._dISize, 65536u);
         for (DWORD offset = 0; offset < 65536; ++offset) {
             std::size_t file = window * 65536 + offset;
             BYTE expected = file < c.length ? Pattern(file) : 0xFF;

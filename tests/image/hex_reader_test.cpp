@@ -136,7 +136,7 @@ TEST_P(HexReaderCase, ReadsOneWindow) {
         ExpectReleased(true);
         return;
     }
-    EXPECT_EQ(_dISize, 65536u);
+    EXPECT_EQ(image_._dISize, 65536u);
     for (const auto& [offset, value] : c.bytes) {
         EXPECT_EQ(WindowByte(offset), value) << "window offset " << offset;
     }
@@ -183,8 +183,8 @@ TEST_F(ImageTest, HexRecordPositionIsCountedInCharacters) {
     Open(WriteFile("ab\r\n" + HexRecord(0x00, 0x0000, {0x11}) + "\r\n:0000XX"), true);
     EXPECT_EQ(Read().exitStatus, kExitFormat);
     const DWORD secondRecord = 3 + 13 + 1 + 1;
-    EXPECT_EQ(_dHexRecord, secondRecord);
-    EXPECT_EQ(_dHexChars, secondRecord + 5);
+    EXPECT_EQ(image_.reader._dHexRecord, secondRecord);
+    EXPECT_EQ(image_.reader._dHexChars, secondRecord + 5);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ class IdentitySearch : public ImageTest {
 protected:
     void SetUp() override {
         ImageTest::SetUp();
-        AllocBank(0);
-        AllocBank(1);
+        AllocBank(image_, 0);
+        AllocBank(image_, 1);
     }
     static void Place(DWORD offset, const std::vector<BYTE>& bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -29,20 +29,20 @@ protected:
 };
 
 TEST_F(IdentitySearch, NoHeaderKeepsStartValue) {
-    SearchIdentity();
+    SearchIdentity(image_);
     EXPECT_EQ(Inquiry(), std::vector<BYTE>(56, 0x00));
 }
 
 TEST_F(IdentitySearch, LastMatchInBank0Wins) {
     Place(0x0100, IdentityBlock("FIRST", 1));
     Place(0x2000, IdentityBlock("SECOND", 2));
-    SearchIdentity();
+    SearchIdentity(image_);
     EXPECT_EQ(Inquiry(), IdentityBlock("SECOND", 2));
 }
 
 TEST_F(IdentitySearch, BlockEndingAtBankEndIsTaken) {
     Place(32712, IdentityBlock("EDGE", 3));
-    SearchIdentity();
+    SearchIdentity(image_);
     EXPECT_EQ(Inquiry(), IdentityBlock("EDGE", 3));
 }
 
@@ -51,7 +51,7 @@ TEST_F(IdentitySearch, HeaderWhoseBlockRunsIntoBank1IsIgnored) {
         SCOPED_TRACE(start);
         Place(0x0040, IdentityBlock("EARLIER", 4));
         Place(start, IdentityBlock("STRADDLING", 5));
-        SearchIdentity();
+        SearchIdentity(image_);
         EXPECT_EQ(Inquiry(), IdentityBlock("EARLIER", 4));
         Place(start, std::vector<BYTE>(56, 0xFF));
     }
@@ -60,15 +60,15 @@ TEST_F(IdentitySearch, HeaderWhoseBlockRunsIntoBank1IsIgnored) {
 TEST_F(IdentitySearch, HeaderInBank1IsNotFound) {
     Place(0x8000, IdentityBlock("BANK ONE", 6));
     Place(0xC000, IdentityBlock("BANK ONE", 7));
-    SearchIdentity();
+    SearchIdentity(image_);
     EXPECT_EQ(Inquiry(), std::vector<BYTE>(56, 0x00));
 }
 
 TEST_F(IdentitySearch, NoMatchKeepsEarlierFind) {
     Place(0x0300, IdentityBlock("KEPT", 8));
-    SearchIdentity();
+    SearchIdentity(image_);
     Place(0x0300, std::vector<BYTE>(56, 0xFF));
-    SearchIdentity();
+    SearchIdentity(image_);
     EXPECT_EQ(Inquiry(), IdentityBlock("KEPT", 8));
 }
 
@@ -76,7 +76,7 @@ TEST_F(IdentitySearch, PartialHeaderIsNoMatch) {
     std::vector<BYTE> block = IdentityBlock("ALMOST", 9);
     block[5] = 0x01;
     Place(0x0400, block);
-    SearchIdentity();
+    SearchIdentity(image_);
     EXPECT_EQ(Inquiry(), std::vector<BYTE>(56, 0x00));
 }
 
@@ -104,7 +104,7 @@ TEST_F(ImageTest, HexHeaderInBank1NotFound) {
 }
 
 TEST_F(ImageTest, HexWindowEndedByEndOfFileRecordIsNotSearched) {
-    FileInquiry[0] = 0x42;  // what an earlier window left
+    image_.FileInquiry[0] = 0x42;  // what an earlier window left
     Open(WriteFile(IdentityRecords(0x0100, IdentityBlock("NEVER SEEN")) + ":00000001FF\n"), true);
     ASSERT_EQ(Read().result, 1);
     std::vector<BYTE> expected(56, 0x00);
@@ -112,14 +112,14 @@ TEST_F(ImageTest, HexWindowEndedByEndOfFileRecordIsNotSearched) {
     EXPECT_EQ(Inquiry(), expected);
 }
 
-TEST_F(ImageTest, ResetPutsImageIdentityBack) {
-    std::memset(FileInquiry, 0x33, sizeof FileInquiry);
-    std::memset(imodel, 'x', 16);
-    std::memset(ivendor, 'x', 8);
-    ResetImageState();
-    EXPECT_EQ(Inquiry(), std::vector<BYTE>(56, 0x00));
-    EXPECT_STREQ(reinterpret_cast<const char*>(imodel), "RW/DVD TRX-7310K");
-    EXPECT_STREQ(reinterpret_cast<const char*>(ivendor), "           ");
+TEST(ImageState, AFreshImageCarriesTheStartIdentity) {
+    const ImageState image;
+    EXPECT_EQ(std::vector<BYTE>(image.FileInquiry, image.FileInquiry + 56),
+              std::vector<BYTE>(56, 0x00));
+    EXPECT_STREQ(reinterpret_cast<const char*>(image.imodel), "RW/DVD TRX-7310K");
+    EXPECT_STREQ(reinterpret_cast<const char*>(image.ivendor), "           ");
+    EXPECT_STREQ(reinterpret_cast<const char*>(image.irevision), "");
+    EXPECT_STREQ(reinterpret_cast<const char*>(image.idate), "");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ std::string Binary(int windows, const std::string& product = "RW/DVD TRX-7310K")
 class ImageCheckTest : public ImageTest {
 protected:
     void TearDown() override {
-        SetImageFaultHook(nullptr);
+        image_.faultHook = nullptr;
         ImageTest::TearDown();
     }
     // CheckImage of `path`; the error index the hook saw, or -1.
@@ -50,9 +50,9 @@ protected:
         // A report leaves the reading where it stood, as it does for a tool.
         ResetUiState();
         _fgHexFile = hex ? 1 : 0;
-        SetImageFaultHook(ThrowReported);
+        image_.faultHook = ThrowReported;
         try {
-            CheckImage(path.c_str());
+            CheckImage(image_, path.c_str());
         } catch (const Reported& reported) {
             return reported.errIndex;
         }
@@ -62,26 +62,26 @@ protected:
 
 TEST_F(ImageCheckTest, KeepsEveryWindowAndItsIdentityAndLeavesTheReadersStateAsItWas) {
     const std::string path = WriteFile(Binary(3));
-    std::memset(FileInquiry, 0xAB, sizeof FileInquiry);
+    std::memset(image_.FileInquiry, 0xAB, sizeof image_.FileInquiry);
     const int blocks = HeapLiveBlocks();
     ASSERT_EQ(Check(path, false), -1);
 
-    EXPECT_EQ(_bChkWindows, 3);
-    EXPECT_EQ(_fgChkMore, 0);
+    EXPECT_EQ(image_._bChkWindows, 3);
+    EXPECT_EQ(image_._fgChkMore, 0);
     EXPECT_EQ(HeapLiveBlocks(), blocks + 6);  // the readers' banks, kept
     for (BYTE k = 0; k < 3; ++k) {
         EXPECT_EQ(bCheckedByte(k, 0x100), k + 1);
         EXPECT_EQ(bCheckedByte(k, 0xFFFF), k + 1);
-        EXPECT_EQ(_ppbChkInquiry[k][6], k) << "window " << int{k};
+        EXPECT_EQ(image_._ppbChkInquiry[k][6], k) << "window " << int{k};
     }
     EXPECT_EQ(_fIn, nullptr);
     EXPECT_EQ(_ppbWBuf[0], nullptr);
     EXPECT_EQ(_ppbWBuf[1], nullptr);
-    EXPECT_EQ(FileInquiry[0], 0xAB) << "the write must find the identities itself";
+    EXPECT_EQ(image_.FileInquiry[0], 0xAB) << "the write must find the identities itself";
 
-    ReleaseCheckedImage();
+    ReleaseCheckedImage(image_);
     EXPECT_EQ(HeapLiveBlocks(), blocks);
-    EXPECT_EQ(_bChkWindows, 0);
+    EXPECT_EQ(image_._bChkWindows, 0);
 }
 
 // A HEX image's last window is never searched: window 1 keeps window 0's identity.
@@ -90,9 +90,9 @@ TEST_F(ImageCheckTest, AHexImageKeepsTheIdentityTheWriteWillCopy) {
     const std::string text = HexRecord(0x00, 0x0040, block) + "\n:00000155AA\n" +
                              HexRecord(0x00, 0x0000, IdentityBlock("OTHER", 9)) + "\n:00000001FF\n";
     ASSERT_EQ(Check(WriteFile(text), true), -1);
-    ASSERT_EQ(_bChkWindows, 2);
-    EXPECT_EQ(_ppbChkInquiry[0][6], 7);
-    EXPECT_EQ(_ppbChkInquiry[1][6], 7);
+    ASSERT_EQ(image_._bChkWindows, 2);
+    EXPECT_EQ(image_._ppbChkInquiry[0][6], 7);
+    EXPECT_EQ(image_._ppbChkInquiry[1][6], 7);
     EXPECT_EQ(bCheckedByte(1, 6), 9);
     EXPECT_EQ(bCheckedByte(1, 0x100), 0xFF);
 }
@@ -100,8 +100,8 @@ TEST_F(ImageCheckTest, AHexImageKeepsTheIdentityTheWriteWillCopy) {
 // No chip holds a seventeenth window: the check stops there and says so.
 TEST_F(ImageCheckTest, StopsAfterSixteenWindows) {
     ASSERT_EQ(Check(WriteFile(Binary(17)), false), -1);
-    EXPECT_EQ(_bChkWindows, 16);
-    EXPECT_EQ(_fgChkMore, 1);
+    EXPECT_EQ(image_._bChkWindows, 16);
+    EXPECT_EQ(image_._fgChkMore, 1);
     EXPECT_EQ(_ppbWBuf[0], nullptr);
 }
 
@@ -136,7 +136,7 @@ TEST_F(ImageCheckTest, FailuresAreReportedThroughTheHookWithTheUpdatesMessage) {
 TEST_F(ImageCheckTest, TheDefaultHookIsTheErrorExit) {
     _fgHexFile = 1;
     const std::string path = WriteFile(":0100000G");
-    std::optional<int> status = RunToExit([&] { CheckImage(path.c_str()); });
+    std::optional<int> status = RunToExit([&] { CheckImage(image_, path.c_str()); });
     EXPECT_EQ(status, std::optional<int>(249));
     ExpectReleased(true);
 }
@@ -148,12 +148,12 @@ TEST_F(ImageCheckTest, ALoadedWindowIsComparedWithTheCheckedOne) {
     ASSERT_EQ(Check(path, false), -1);
     Open(path, false);
     ASSERT_EQ(Read().result, std::optional<int>(2));
-    EXPECT_EQ(fgSameAsChecked(0, 1), 1);
-    EXPECT_EQ(fgSameAsChecked(0, 0), 0);  // the check saw a further window
-    EXPECT_EQ(fgSameAsChecked(1, 1), 0);  // another window's bytes
-    EXPECT_EQ(fgSameAsChecked(2, 1), 0);  // a window the check never saw
+    EXPECT_EQ(fgSameAsChecked(image_, 0, 1), 1);
+    EXPECT_EQ(fgSameAsChecked(image_, 0, 0), 0);  // the check saw a further window
+    EXPECT_EQ(fgSameAsChecked(image_, 1, 1), 0);  // another window's bytes
+    EXPECT_EQ(fgSameAsChecked(image_, 2, 1), 0);  // a window the check never saw
     _ppbWBuf[1][0x7FFF] ^= 1;
-    EXPECT_EQ(fgSameAsChecked(0, 1), 0);
+    EXPECT_EQ(fgSameAsChecked(image_, 0, 1), 0);
     ReleaseBanks();
     Close();
 }

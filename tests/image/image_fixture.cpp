@@ -39,12 +39,12 @@ void ImageTest::Open(const std::string& path, bool hex) {
     _fgHexFile = hex ? 1 : 0;
     _fIn = kfopen(path.c_str(), hex ? "r" : "rb");
     ASSERT_NE(_fIn, nullptr) << path;
-    ResetBinaryReader();
+    image_.reader = ImageReader{};
 }
 
 ReadOutcome ImageTest::Read() {
     ReadOutcome outcome;
-    outcome.exitStatus = RunToExit([&] { outcome.result = iReadFile(); });
+    outcome.exitStatus = RunToExit([&] { outcome.result = iReadFile(image_); });
     return outcome;
 }
 
@@ -73,8 +73,8 @@ std::vector<BYTE> ImageTest::WindowBytes(DWORD offset, DWORD count) {
     return bytes;
 }
 
-std::vector<BYTE> ImageTest::Inquiry() {
-    return std::vector<BYTE>(FileInquiry, FileInquiry + kIdentityLength);
+std::vector<BYTE> ImageTest::Inquiry() const {
+    return std::vector<BYTE>(image_.FileInquiry, image_.FileInquiry + kIdentityLength);
 }
 
 std::string HexRecord(BYTE type, WORD address, const std::vector<BYTE>& data) {

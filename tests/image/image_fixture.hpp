@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/run_state.hpp"
+#include "image/image_state.hpp"
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
 
@@ -32,9 +33,9 @@ protected:
 
     // Writes `contents` to a fresh file and returns its path.
     std::string WriteFile(const std::string& contents, const std::string& name = "image");
-    // Opens `path` as _fIn ("r" for HEX, "rb" for binary) and starts the binary reader afresh.
+    // Opens `path` as _fIn ("r" for HEX, "rb" for binary) and starts the readers afresh.
     void Open(const std::string& path, bool hex);
-    static ReadOutcome Read();
+    ReadOutcome Read();
     // Closes _fIn as the write command does, after the last window.
     static void Close();
     // Every bank released and its entry empty; with `closed`, _fIn closed too.
@@ -43,14 +44,16 @@ protected:
     // Byte `offset` of the loaded window (bank offset >> 15, index offset & 0x7FFF).
     static BYTE WindowByte(DWORD offset);
     static std::vector<BYTE> WindowBytes(DWORD offset, DWORD count);
-    static std::vector<BYTE> Inquiry();
+    std::vector<BYTE> Inquiry() const;
+
+    // The run under way, which the error exit tidies through: it closes the file and releases
+    // the banks. Its image is the one the readers read into.
+    RunState run_{CommandRequest{}};
+    ImageState& image_ = run_.image;
 
 private:
     RecordingBus bus_;
     PortBus* previousBus_ = nullptr;
-    // The run under way, which the error exit tidies through: it closes the file and releases
-    // the banks.
-    RunState run_{CommandRequest{}};
 };
 
 // One HEX record from its fields, checksum computed: ":LLAAAATT<data>CC".

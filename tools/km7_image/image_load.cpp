@@ -28,21 +28,23 @@ bool IsZero(const IdentityBlock& block) {
     return std::all_of(block.begin(), block.end(), [](BYTE b) { return b == 0; });
 }
 
-IdentityBlock TakeInquiry() {
+IdentityBlock TakeInquiry(const ImageState& image) {
     IdentityBlock block;
-    std::copy(std::begin(FileInquiry), std::end(FileInquiry), block.begin());
+    std::copy(std::begin(image.FileInquiry), std::end(image.FileInquiry), block.begin());
     return block;
 }
 
-void PutInquiry(const IdentityBlock& block) { std::copy(block.begin(), block.end(), FileInquiry); }
+void PutInquiry(ImageState& image, const IdentityBlock& block) {
+    std::copy(block.begin(), block.end(), image.FileInquiry);
+}
 
 // Runs the search on the loaded window without changing what the update carries on with.
-std::optional<IdentityBlock> SearchAside() {
-    IdentityBlock kept = TakeInquiry();
-    PutInquiry({});
-    SearchIdentity();
-    IdentityBlock found = TakeInquiry();
-    PutInquiry(kept);
+std::optional<IdentityBlock> SearchAside(ImageState& image) {
+    IdentityBlock kept = TakeInquiry(image);
+    PutInquiry(image, {});
+    SearchIdentity(image);
+    IdentityBlock found = TakeInquiry(image);
+    PutInquiry(image, kept);
     return IsZero(found) ? std::nullopt : std::optional(found);
 }
 
@@ -52,7 +54,8 @@ std::string Where(const std::string& path, const TextPosition& at) {
 }
 
 // What the HEX reader stopped at: the record it was reading, or the search for the next one.
-std::string HexFailure(const std::string& path, std::size_t window, int errIndex) {
+std::string HexFailure(const std::string& path, std::size_t window, int errIndex,
+                       const ImageReader& reader) {
     const std::string inWindow = " in window " + std::to_string(window);
     const std::string update =
         std::string(": the update ends with \"") + _ppcErrMsg[errIndex] + "\"";
@@ -62,14 +65,14 @@ std::string HexFailure(const std::string& path, std::size_t window, int errIndex
     if (errIndex != ERR_FORMAT) {
         return path + inWindow + ": read error" + update;
     }
-    TextPosition stop = PositionOfCharacter(path, _dHexChars);
-    if (_dHexRecord == 0) {
+    TextPosition stop = PositionOfCharacter(path, reader._dHexChars);
+    if (reader._dHexRecord == 0) {
         return Where(path, stop) + inWindow +
                ": the file ends (or holds a byte 0xFF) before the next record; the last window "
                "needs the end-of-file record \":00000001FF\"" +
                update;
     }
-    TextPosition record = PositionOfCharacter(path, _dHexRecord);
+    TextPosition record = PositionOfCharacter(path, reader._dHexRecord);
     return path + ": record at offset " + std::to_string(record.offset) + " (line " +
            std::to_string(record.line) + ")" + inWindow + ": at offset " +
            std::to_string(stop.offset) +
@@ -77,8 +80,9 @@ std::string HexFailure(const std::string& path, std::size_t window, int errIndex
            "\n  record: " + LineFrom(path, record.offset);
 }
 
-std::string HexRecordRefused(const std::string& path, std::size_t window) {
-    TextPosition record = PositionOfCharacter(path, _dHexRecord);
+std::string HexRecordRefused(const std::string& path, std::size_t window,
+                             const ImageReader& reader) {
+    TextPosition record = PositionOfCharacter(path, reader._dHexRecord);
     return path + ": record at offset " + std::to_string(record.offset) + " (line " +
            std::to_string(record.line) + ") in window " + std::to_string(window) +
            ": a wrong checksum, a record type other than 00, 01 and 55, or an end record with a "
@@ -139,17 +143,17 @@ std::vector<BYTE> BankBytes(BYTE* const banks[2]) {
 
 // The next window into the banks: READ_MORE or READ_LAST, or ToolError saying where and why
 // the reader stopped.
-eReadResult ReadWindow(const std::string& path, std::size_t window, bool hex) {
+eReadResult ReadWindow(ImageState& image, const std::string& path, std::size_t window, bool hex) {
     eReadResult result;
     try {
-        result = iReadFile();
+        result = iReadFile(image);
     } catch (const ReaderFault& fault) {
-        throw ToolError(hex ? HexFailure(path, window, fault.errIndex)
+        throw ToolError(hex ? HexFailure(path, window, fault.errIndex, image.reader)
                             : BinaryFailure(path, window, fault.errIndex));
     }
     switch (result) {
         case READ_BAD_RECORD:
-            throw ToolError(HexRecordRefused(path, window));
+            throw ToolError(HexRecordRefused(path, window, image.reader));
         case READ_FAILED:
             throw ToolError(BinaryFailure(path, window, ERR_READ_INPUT));
         case READ_MORE:
@@ -210,7 +214,6 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
         throw ToolError(path + ": cannot open: " +
                         (ResolveFileName(path).empty() ? NoFileReason() : "not a readable file"));
     }
-    ResetBinaryReader();
     RefuseOversized(path, kind);
 
     for (;;) {
@@ -219,22 +222,22 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
             throw ToolError(TooManyWindows(path) + "; the rest of the file is not read");
         }
         // With the block cleared, anything in it afterwards is what this window's search took.
-        IdentityBlock carried = TakeInquiry();
-        PutInquiry({});
-        const eReadResult result = ReadWindow(path, window, hex);
+        IdentityBlock carried = TakeInquiry(session.image);
+        PutInquiry(session.image, {});
+        const eReadResult result = ReadWindow(session.image, path, window, hex);
 
         ImageWindow loaded;
         loaded.bytes = BankBytes(_ppbWBuf);
         loaded.searched = !hex || result == READ_MORE;
-        IdentityBlock after = TakeInquiry();
+        IdentityBlock after = TakeInquiry(session.image);
         if (IsZero(after)) {
-            PutInquiry(carried);
+            PutInquiry(session.image, carried);
         } else {
             loaded.found = after;
         }
-        loaded.inquiry = TakeInquiry();
+        loaded.inquiry = TakeInquiry(session.image);
         if (!loaded.searched) {
-            loaded.unsearched = SearchAside();
+            loaded.unsearched = SearchAside(session.image);
         }
         ReleaseBanks();
         image.windows.push_back(std::move(loaded));
@@ -244,28 +247,29 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
     }
 }
 
-std::optional<LoadedImage> CheckedImage(const std::string& path, ImageKind kind) {
-    if (_fgChkMore || _bChkWindows == 0) {
+std::optional<LoadedImage> CheckedImage(ImageState& image, const std::string& path,
+                                        ImageKind kind) {
+    if (image._fgChkMore || image._bChkWindows == 0) {
         return std::nullopt;
     }
     RefuseOversized(path, kind);
-    LoadedImage image{path, kind, {}};
-    for (BYTE window = 0; window < _bChkWindows; ++window) {
+    LoadedImage loaded{path, kind, {}};
+    for (BYTE window = 0; window < image._bChkWindows; ++window) {
         BYTE* const* banks = &_ppbChkBuf[2 * window];
         ImageWindow checked;
         checked.bytes = BankBytes(banks);
         // The HEX reader searches every window but the last, at its end; the binary reader
         // searches every window once bank 0 is in. Either way the search saw bank 0 as kept.
-        checked.searched = kind == ImageKind::kBinary || window + 1 < _bChkWindows;
+        checked.searched = kind == ImageKind::kBinary || window + 1 < image._bChkWindows;
         _ppbWBuf[0] = banks[0];
-        std::optional<IdentityBlock> found = SearchAside();
+        std::optional<IdentityBlock> found = SearchAside(image);
         _ppbWBuf[0] = nullptr;
         (checked.searched ? checked.found : checked.unsearched) = found;
-        std::copy(std::begin(_ppbChkInquiry[window]), std::end(_ppbChkInquiry[window]),
+        std::copy(std::begin(image._ppbChkInquiry[window]), std::end(image._ppbChkInquiry[window]),
                   checked.inquiry.begin());
-        image.windows.push_back(std::move(checked));
+        loaded.windows.push_back(std::move(checked));
     }
-    return image;
+    return loaded;
 }
 
 }  // namespace km7::imagetool

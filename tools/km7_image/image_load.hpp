@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image_state.hpp"
 #include "platform/types.hpp"
 #include "tools/km7_image/identity_fields.hpp"
 
@@ -46,6 +47,6 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind);
 // of `path` and still holds, without reading the file again; none when the check kept no
 // image or stopped at more windows than the flash addresses cover. ToolError as LoadImage for
 // a file refused by its size.
-std::optional<LoadedImage> CheckedImage(const std::string& path, ImageKind kind);
+std::optional<LoadedImage> CheckedImage(ImageState& image, const std::string& path, ImageKind kind);
 
 }  // namespace km7::imagetool

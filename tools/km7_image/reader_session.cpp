@@ -15,11 +15,10 @@ void ThrowReaderFault(int iErrCode) { throw ReaderFault{iErrCode}; }
 ReaderSession::ReaderSession() {
     ResetUiState();
     ResetImageState();
-    SetImageFaultHook(ThrowReaderFault);
+    image.faultHook = ThrowReaderFault;
 }
 
 ReaderSession::~ReaderSession() {
-    SetImageFaultHook(nullptr);
     ResetImageState();
     ResetUiState();
 }

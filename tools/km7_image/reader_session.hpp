@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "image/image_state.hpp"
+
 namespace km7::imagetool {
 
 // What the readers reported: an index of the program's message table.
@@ -12,14 +14,16 @@ struct ReaderFault {
     int errIndex;
 };
 
-// From construction to destruction the readers start from a fresh program state and report
-// through ReaderFault.
+// From construction to destruction the readers start from a fresh program state and image and
+// report through ReaderFault.
 class ReaderSession {
 public:
     ReaderSession();
     ~ReaderSession();
     ReaderSession(const ReaderSession&) = delete;
     ReaderSession& operator=(const ReaderSession&) = delete;
+
+    ImageState image;  // what the readers read into, fresh for the session
 };
 
 // Why a name opens no file: none matches, or several match ignoring case (named).

@@ -52,13 +52,13 @@ std::string TwinWords(int row) {
 }
 
 // An image past the size of a chip that reads cannot tell from a larger one, but within it.
-std::optional<UpdateVerdict> RefusedPastTwin(int row, DWORD size) {
+std::optional<UpdateVerdict> RefusedPastTwin(const ImageState& image, int row, DWORD size) {
     const BYTE taken = static_cast<BYTE>(IdentifiedRow(row));
     if (!fgPastTwinRowSize(taken, size)) {
         return std::nullopt;
     }
     const BYTE larger = bNextLargerTwin(taken);
-    return Refused(ERR_IDENTIFY, std::to_string(_bChkWindows) + " windows (" + Kb(size) +
+    return Refused(ERR_IDENTIFY, std::to_string(image._bChkWindows) + " windows (" + Kb(size) +
                                      ") reach past the " + Kb(_rManuInfo[taken].dSize) +
                                      " of the chip of row " + std::to_string(taken) +
                                      ", whose IDs row " + std::to_string(larger) + " (" +
@@ -68,19 +68,19 @@ std::optional<UpdateVerdict> RefusedPastTwin(int row, DWORD size) {
 }
 
 // The product the write compares for window `window`, as the NUL-terminated string it uses.
-std::string ComparedModel(int window) {
+std::string ComparedModel(const ImageState& image, int window) {
     char model[kProductLength + 1] = {};
-    std::memcpy(model, _ppbChkInquiry[window] + kProductOffset, kProductLength);
+    std::memcpy(model, image._ppbChkInquiry[window] + kProductOffset, kProductLength);
     return model;
 }
 
 // The product of a drive that discovery accepts and whose comparison every window passes.
-std::optional<std::string> AcceptedDrive() {
+std::optional<std::string> AcceptedDrive(const ImageState& image) {
     for (const BYTE* product : _ppbAcceptedModels) {
         const char* name = reinterpret_cast<const char*>(product);
         bool every = true;
-        for (int window = 0; window < _bChkWindows; ++window) {
-            every = every && strcasecmp(name, ComparedModel(window).c_str()) == 0;
+        for (int window = 0; window < image._bChkWindows; ++window) {
+            every = every && strcasecmp(name, ComparedModel(image, window).c_str()) == 0;
         }
         if (every) {
             return std::string(name);
@@ -89,32 +89,32 @@ std::optional<std::string> AcceptedDrive() {
     return std::nullopt;
 }
 
-UpdateVerdict JudgeChecked(std::optional<int> chipRow) {
-    const DWORD size = _bChkWindows * kWindowSize;
-    if (_fgChkMore) {
+UpdateVerdict JudgeChecked(const ImageState& image, std::optional<int> chipRow) {
+    const DWORD size = image._bChkWindows * kWindowSize;
+    if (image._fgChkMore) {
         return Refused(ERR_FLASH_SIZE, "more than " + std::to_string(kMaxImageWindows) +
                                            " windows: no chip holds them (flash addresses "
                                            "have 20 bits)");
     }
     if (chipRow) {
-        if (std::optional<UpdateVerdict> refused = RefusedPastTwin(*chipRow, size)) {
+        if (std::optional<UpdateVerdict> refused = RefusedPastTwin(image, *chipRow, size)) {
             return *refused;
         }
         const int row = IdentifiedRow(*chipRow);
         const DWORD chipSize = _rManuInfo[row].dSize;
         if (size > chipSize) {
-            return Refused(ERR_FLASH_SIZE, std::to_string(_bChkWindows) + " windows (" +
+            return Refused(ERR_FLASH_SIZE, std::to_string(image._bChkWindows) + " windows (" +
                                                std::to_string(size / 1024) +
                                                " KB) do not fit the chip identified as row " +
                                                std::to_string(row) + " (" +
                                                std::to_string(chipSize / 1024) + " KB)");
         }
     }
-    std::optional<std::string> drive = AcceptedDrive();
+    std::optional<std::string> drive = AcceptedDrive(image);
     if (!drive) {
         std::string why = "no drive the update accepts has the model every window compares:";
-        for (int window = 0; window < _bChkWindows; ++window) {
-            why += " window " + std::to_string(window) + " " + Quote(ComparedModel(window));
+        for (int window = 0; window < image._bChkWindows; ++window) {
+            why += " window " + std::to_string(window) + " " + Quote(ComparedModel(image, window));
         }
         return Refused(ERR_FW_MODEL, why);
     }
@@ -137,7 +137,7 @@ UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<
     ReaderSession session;
     _fgHexFile = kind == ImageKind::kHex ? 1 : 0;
     try {
-        CheckImage(path.c_str());
+        CheckImage(session.image, path.c_str());
     } catch (const ReaderFault& fault) {
         UpdateVerdict verdict = Refused(fault.errIndex, "");
         verdict.fileRefused = true;
@@ -147,11 +147,11 @@ UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<
         }
         return verdict;
     }
-    UpdateVerdict verdict = JudgeChecked(chipRow);
+    UpdateVerdict verdict = JudgeChecked(session.image, chipRow);
     if (chipRow) {
         verdict.chipSize = _rManuInfo[IdentifiedRow(*chipRow)].dSize;
     }
-    verdict.image = CheckedImage(ResolveFileName(path), kind);
+    verdict.image = CheckedImage(session.image, ResolveFileName(path), kind);
     return verdict;
 }
 
