@@ -5,12 +5,14 @@
 
 #include "image/banks.hpp"
 #include "image/identity.hpp"
+#include "image/image_check.hpp"
 #include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
 #include "platform/recording_bus.hpp"
 #include "tests/fuzz/work_folder.hpp"
+#include "ui/err_msg.hpp"
 #include "ui/globals.hpp"
 
 namespace km7::fuzz {
@@ -31,6 +33,17 @@ void OpenInput(bool hex, const std::string& contents) {
     std::fclose(file);
     _fIn = kfopen(kInputName, hex ? "r" : "rb");
 }
+
+// What the program's run undoes at the error exit, for the readers alone: the image file and
+// the window's banks. There is no drive here to leave flash mode.
+class ReaderTidy final : public RunTidy {
+public:
+    void TidyAtExit() override {
+        CloseImage();
+        ReleaseBanks();
+    }
+    void LeaveTheDriveAlone() override {}
+};
 
 bool AllReleased() {
     for (BYTE* bank : _ppbWBuf) {
@@ -67,6 +80,8 @@ RunEnd RunReader(bool hex, const std::string& contents, int allocFailure, long r
     OpenInput(hex, contents);
     Require(_fIn != nullptr, "cannot open the input file");
     ImageState image;
+    static ReaderTidy tidy;
+    RegisterRunTidy(&tidy);
     if (allocFailure > 0) {
         HeapInjectFailure(allocFailure);
     }

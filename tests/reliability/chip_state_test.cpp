@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <span>
 #include <string>
 #include <vector>
@@ -150,12 +150,23 @@ struct NamedRange {
     std::string state;
 };
 
+// Each "0xFFFFF-0xLLLLL STATE" of a chip-state line, the state up to the next range (", 0x")
+// or the line's ';'.
 std::vector<NamedRange> RangesOf(const std::string& text) {
     std::vector<NamedRange> ranges;
-    const std::regex range("0x([0-9A-F]{5})-0x([0-9A-F]{5}) ([^,;]+)");
-    for (std::sregex_iterator it(text.begin(), text.end(), range), end; it != end; ++it) {
-        ranges.push_back({static_cast<DWORD>(std::stoul((*it)[1], nullptr, 16)),
-                          static_cast<DWORD>(std::stoul((*it)[2], nullptr, 16)), (*it)[3]});
+    for (std::size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at)) {
+        unsigned first = 0;
+        unsigned last = 0;
+        int used = 0;
+        if (std::sscanf(text.c_str() + at, "0x%5X-0x%5X %n", &first, &last, &used) != 2 ||
+            used == 0) {
+            at += 2;
+            continue;
+        }
+        const std::size_t stateAt = at + static_cast<std::size_t>(used);
+        const std::size_t stateEnd = std::min(text.find(", 0x", stateAt), text.find(';', stateAt));
+        ranges.push_back({first, last, text.substr(stateAt, stateEnd - stateAt)});
+        at = stateEnd == std::string::npos ? text.size() : stateEnd;
     }
     return ranges;
 }
@@ -236,15 +247,20 @@ TEST_F(ChipStateTest, AReadBackFailureNamesTheByteAndWhatWasVerified) {
                            [](PortBus& simulator) { return ReadBackFlip(simulator); });
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 245);
-    const std::regex expected(
-        "km7: the chip: this run left 0x00000-0x([0-9A-F]{5}) written and verified, "
-        "0x([0-9A-F]{5})-0x\\2 failed the read-back \\(differs, or the drive did not answer\\), "
-        "0x([0-9A-F]{5})-0x1FFFF written as the image, not read back; the rest holds what it "
-        "held before\\.");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(err, match, expected)) << err;
-    EXPECT_EQ(std::stoul(match[1], nullptr, 16) + 1, std::stoul(match[2], nullptr, 16));
-    EXPECT_EQ(std::stoul(match[2], nullptr, 16) + 1, std::stoul(match[3], nullptr, 16));
+    const std::size_t lineAt = err.find("km7: the chip: this run left ");
+    ASSERT_NE(lineAt, std::string::npos) << err;
+    const std::string line = err.substr(lineAt, err.find('\n', lineAt) - lineAt);
+    EXPECT_TRUE(line.ends_with("; the rest holds what it held before.")) << line;
+    const std::vector<NamedRange> ranges = RangesOf(line);
+    ASSERT_EQ(ranges.size(), 3u) << line;
+    EXPECT_EQ(ranges[0].first, 0u);
+    EXPECT_EQ(ranges[0].state, "written and verified");
+    EXPECT_EQ(ranges[1].first, ranges[0].last + 1);
+    EXPECT_EQ(ranges[1].last, ranges[1].first);
+    EXPECT_EQ(ranges[1].state, "failed the read-back (differs, or the drive did not answer)");
+    EXPECT_EQ(ranges[2].first, ranges[1].last + 1);
+    EXPECT_EQ(ranges[2].last, 0x1FFFFu);
+    EXPECT_EQ(ranges[2].state, "written as the image, not read back");
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,12 +37,30 @@ std::string WriteImage() {
     return Hex4(image.Checksum());
 }
 
+// The line with its start's date replaced by DATE, once the date has its form:
+// YYYY-MM-DDTHH:MM:SSZ, in digits where the form has them.
+std::string MaskedDate(const std::string& line) {
+    constexpr std::string_view kForm = "dddd-dd-ddTdd:dd:ddZ";
+    const std::size_t at = line.find(" date=");
+    if (at == std::string::npos) {
+        return line;
+    }
+    const std::size_t from = at + 6;
+    const std::string date = line.substr(from, kForm.size());
+    bool formed = date.size() == kForm.size() && line.size() > from + kForm.size() &&
+                  line[from + kForm.size()] == ' ';
+    for (std::size_t i = 0; formed && i < kForm.size(); ++i) {
+        formed = kForm[i] == 'd' ? std::isdigit(static_cast<unsigned char>(date[i])) != 0
+                                 : date[i] == kForm[i];
+    }
+    return formed ? line.substr(0, from) + "DATE" + line.substr(from + kForm.size()) : line;
+}
+
 // The journal's lines with each start's date replaced by DATE, after checking its form.
-std::vector<std::string> JournalLines() {
-    std::vector<std::string> lines = SplitLines(ReadFileBytes("KM7.LOG"));
-    const std::regex date(" date=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ ");
+std::vector<std::string> JournalLines(const std::string& path = "KM7.LOG") {
+    std::vector<std::string> lines = SplitLines(ReadFileBytes(path));
     for (std::string& line : lines) {
-        line = std::regex_replace(line, date, " date=DATE ");
+        line = MaskedDate(line);
     }
     return lines;
 }
@@ -109,9 +128,7 @@ TEST(Journal, ASaveIsJournalledInItsFolder) {
         "read date=DATE save=SAVES/OLD.KBN position=1 product=\"" + std::string(kProduct) +
             "\" chip=10",
         "saved file=SAVES/OLD.KBN bytes=524288 checksum=" + Hex4(old.Checksum()), "end status=0"};
-    const std::string text = ReadFileBytes("saves/KM7.LOG");
-    EXPECT_EQ(SplitLines(std::regex_replace(text, std::regex(" date=[^ ]+ "), " date=DATE ")),
-              expected);
+    EXPECT_EQ(JournalLines("saves/KM7.LOG"), expected);
 }
 
 // The journal of an update cut off after its first window, as a power cut leaves it.
