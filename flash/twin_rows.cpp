@@ -39,8 +39,6 @@ static_assert(TwinsShareAGeometry());
 // Bytes compared at a time when the halves are compared whole; a run never crosses a 128 KB
 // block, which one SelectBlock reaches.
 constexpr DWORD kRunSize = 0x400;
-BYTE pbLowRun[kRunSize];
-BYTE pbHighRun[kRunSize];
 
 // The sample's offset within a half of dHalf bytes: one byte in each of kTwinSampleCount equal
 // slices, at a place that moves on by an odd 0x9D5 bytes from slice to slice. So the sample
@@ -63,6 +61,8 @@ BYTE fgReadRun(FlashBus& bus, DWORD dAddr, BYTE* pbData, DWORD dLen) {
 
 // 1 in *pfgDiffer when the dLen bytes from dOffset read otherwise dHalf higher.
 BYTE fgRunDiffers(FlashBus& bus, DWORD dHalf, DWORD dOffset, DWORD dLen, BYTE* pfgDiffer) {
+    BYTE pbLowRun[kRunSize];
+    BYTE pbHighRun[kRunSize];
     if (!fgReadRun(bus, dOffset, pbLowRun, dLen) ||
         !fgReadRun(bus, dOffset + dHalf, pbHighRun, dLen)) {
         return 0;
