@@ -8,6 +8,7 @@ namespace km7 {
 
 RunState::RunState(const CommandRequest& request) {
     link._channel = request.channel;
+    link._wGuard = request.wGuard;
     if (const std::optional<DrivePosition> forced = ForcedPosition(request)) {
         link._position = *forced;
     } else if (request.channel) {

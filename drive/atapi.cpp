@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "drive/guard_word.hpp"
 #include "drive/taskfile.hpp"
 #include "platform/clock.hpp"
 #include "platform/ports.hpp"
@@ -168,7 +167,7 @@ int iTestUnitReady(DriveLink& link) {
 // The drive's answer to the upgrade packet is not read: the entry command decides.
 int ATAPIIDEUpgInit(DriveLink& link) {
     BYTE pbPacket[kPacketLength] = {kUpgradeOpcode};
-    const WORD wGuard = GuardWord();
+    const WORD wGuard = link._wGuard;
     pbPacket[kGuardLowByte] = static_cast<BYTE>(wGuard & 0xFF);
     pbPacket[kGuardHighByte] = static_cast<BYTE>(wGuard >> 8);
     if (iIssuePacket(link, pbPacket) < 0) {

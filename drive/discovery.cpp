@@ -237,7 +237,7 @@ BYTE fgEnterFlashMode(DriveLink& link) {
     ATAPIIDEUpgInit(link);
     delay(kUpgradeSettleMs);
     if (!fgFlashEntryCmd(link)) {
-        SayUpgradeRefused(link._position.pcName());
+        SayUpgradeRefused(link._position.pcName(), link._wGuard);
         return 0;
     }
     return 1;

@@ -58,7 +58,7 @@ void SayAcceptedModels() {
         accepted.c_str());
 }
 
-void SayUpgradeRefused(const char* pcPosition) {
+void SayUpgradeRefused(const char* pcPosition, WORD wGuard) {
     SayAfterScreen(
         "the drive at %s did not enter flash mode after the upgrade packet: it refused the "
         "packet, and nothing was erased or written.",
@@ -66,7 +66,7 @@ void SayUpgradeRefused(const char* pcPosition) {
     SayAfterScreen(
         "the packet carried the guard word %04X (%s), which may not be this drive's: set %s to "
         "the guard word of this drive's firmware (see docs/hardware.md) and run km7 again.",
-        GuardWord(), kGuardSetting, kGuardSetting);
+        wGuard, kGuardSetting, kGuardSetting);
 }
 
 }  // namespace km7

@@ -14,7 +14,8 @@ void SayFoundInFlashMode(const char* pcPosition, BYTE bMode);
 void SayOtherModel(const char* pcPosition, const BYTE* pbProduct);
 // The products accepted, once after every drive of another model has been named.
 void SayAcceptedModels();
-// The flash-mode entry command after the upgrade packet never brought the ready status.
-void SayUpgradeRefused(const char* pcPosition);
+// The flash-mode entry command after the upgrade packet, which carried wGuard, never brought
+// the ready status.
+void SayUpgradeRefused(const char* pcPosition, WORD wGuard);
 
 }  // namespace km7

@@ -19,6 +19,8 @@ struct DriveLink {
     // that gave no INQUIRY answer): no vendor command may go to it, since to an ATA disk the
     // drive's flash-mode commands are the disk maker's own opcodes. 1 otherwise.
     BYTE _fgIsDrive = 1;
+    // The guard word the upgrade packet carries, from the run's request.
+    WORD _wGuard = 0;
     // 1 once the command has sent its first port cycle: from then on every way out sends the
     // leave-flash-mode command. A run that ends before it never touched the drive.
     BYTE _fgDriveTouched = 0;

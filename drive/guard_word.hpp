@@ -1,5 +1,6 @@
 // The guard word of the vendor upgrade packet. Its value is fixed by the drive's firmware;
-// the program takes it as a setting (KM7_GUARD, a hex word), read once by the tool entry.
+// the program takes it as a setting (KM7_GUARD, a hex word), read once by the tool entry
+// into the run's request.
 #pragma once
 
 #include <optional>
@@ -12,7 +13,5 @@ inline constexpr const char* kGuardSetting = "KM7_GUARD";
 
 // "1234", "0x1234" or "0X1234": one to four hex digits. Anything else: empty.
 std::optional<WORD> ParseGuardWord(const char* text);
-void SetGuardWord(WORD wGuard);
-WORD GuardWord();
 
 }  // namespace km7

@@ -15,8 +15,7 @@ namespace km7 {
 void EndIfRefused(const CommandRequest& request);
 
 // Every program-wide variable of every folder back to its start value, the console cleared
-// and no heap fault armed: the state of a fresh process, for runs of main in-process. The
-// guard word is a setting and stays as set.
+// and no heap fault armed: the state of a fresh process, for runs of main in-process.
 void ResetProgramState();
 
 }  // namespace km7

@@ -66,6 +66,7 @@ struct CommandRequest {
     std::string positionHint;  // how the position argument was read, when not as written
     std::optional<IdeChannel> channel;  // --channel: the run's one channel; none: the legacy two
     std::string channelOption;          // its ports as --channel takes them: "0x1E8,0x3EE"
+    WORD wGuard = 0;  // the upgrade packet's guard word: set by the tool entry, not the arguments
 };
 
 // The program option this argument names exactly; null for any other argument.

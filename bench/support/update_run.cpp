@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "bench/support/read_back_counter.hpp"
-#include "drive/guard_word.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
@@ -16,10 +15,7 @@
 namespace km7::bench {
 namespace {
 
-void ResetForRun() {
-    ResetProgramState();
-    SetGuardWord(sim::kDefaultGuardWord);
-}
+void ResetForRun() { ResetProgramState(); }
 
 // Runs km7 NAME [B] to its exit; the status it ended with.
 int RunProgram(const UpdateCase& update) {
@@ -32,10 +28,13 @@ int RunProgram(const UpdateCase& update) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    // The tool entry's part: the guard word the simulated drive takes.
+    CommandRequest request = ParseCommandLine(static_cast<int>(storage.size()), argv.data());
+    request.wGuard = sim::kDefaultGuardWord;
     SetExitHandler(ThrowingExitHandler);
     int status = -1;
     try {
-        km7::main(static_cast<int>(storage.size()), argv.data());
+        RunRequest(request);
     } catch (const ProgramExited& exited) {
         status = exited.status;
     }

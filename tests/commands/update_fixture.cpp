@@ -4,7 +4,6 @@
 #include <map>
 
 #include "drive/atapi.hpp"
-#include "drive/guard_word.hpp"
 #include "flash/chip_table.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
@@ -88,7 +87,6 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
                           FlashStepBus* steps) {
     UpdateRun run;
     sim_ = std::make_unique<sim::Simulator>(std::move(config));
-    SetGuardWord(sim::kDefaultGuardWord);
 
     // The value of "TEXT NN%" on row 19, over columns 47 and 48, added when it is new.
     auto note = [](const std::string& text, std::vector<int>& values) {
@@ -126,6 +124,9 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
     for (std::string& arg : storage) {
         argv.push_back(arg.data());
     }
+    // The tool entry's part: the guard word the simulated drive takes.
+    CommandRequest request = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    request.wGuard = sim::kDefaultGuardWord;
     {
         sim::InstallSimulator installed(*sim_);
         FlashStepBus readBack;
@@ -134,7 +135,7 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
         if (relay_ != nullptr) {
             relay_->below = InstallPortBus(relay_);
         }
-        run.status = RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
+        run.status = RunToExit([&] { RunRequest(request); });
         if (relay_ != nullptr) {
             InstallPortBus(relay_->below);
         }

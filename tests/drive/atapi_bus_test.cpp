@@ -6,7 +6,6 @@
 #include <string>
 
 #include "drive/atapi.hpp"
-#include "drive/guard_word.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
 #include "tests/support/legacy_position.hpp"
 #include "ui/globals.hpp"
@@ -281,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, PacketTimeoutTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AtapiBusTest, UpgradePacketCarriesTheGuardWordAndChecksNothingAfterwards) {
-    SetGuardWord(0x1234);
+    link._wGuard = 0x1234;
     bus_.Script(kAltStatus, {0x50});
     bus_.Script(kStatus, {0x58});
     EXPECT_EQ(ATAPIIDEUpgInit(link), 1);

@@ -9,7 +9,6 @@
 #include "commands/run_state.hpp"
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
-#include "drive/guard_word.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/heap.hpp"
@@ -64,7 +63,7 @@ protected:
         ResetConsole();
         ResetUiState();
         HeapClearFailure();
-        SetGuardWord(sim::kDefaultGuardWord);
+        link._wGuard = sim::kDefaultGuardWord;
     }
     void TearDown() override {
         ClearExitActions();
@@ -459,7 +458,7 @@ TEST_F(DiscoverySimTest, DriveThatNeverEntersFlashModeEndsTheWaitWithMinusTwo) {
 
 // The drive refuses an upgrade packet with another guard word, and then the entry command.
 TEST_F(DiscoverySimTest, WrongGuardWordKeepsTheDriveOutOfFlashMode) {
-    SetGuardWord(static_cast<WORD>(sim::kDefaultGuardWord ^ 0x0100));
+    link._wGuard = static_cast<WORD>(sim::kDefaultGuardWord ^ 0x0100);
     Discover(SimConfig{});
 
     ASSERT_FALSE(exitStatus_);

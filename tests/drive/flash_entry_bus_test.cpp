@@ -5,7 +5,6 @@
 
 #include "drive/atapi.hpp"
 #include "drive/discovery.hpp"
-#include "drive/guard_word.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
 #include "tests/support/legacy_position.hpp"
 #include "ui/globals.hpp"
@@ -17,7 +16,7 @@ class ForcedEntryTest : public DriveBusTest {
 protected:
     void SetUp() override {
         DriveBusTest::SetUp();
-        SetGuardWord(0xC3A5);
+        link._wGuard = 0xC3A5;
         _force = 1;
         _bMode = 1;
         link._position = LegacyPosition(0x1F0, 0xA0);

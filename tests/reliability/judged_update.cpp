@@ -5,7 +5,6 @@
 #include <deque>
 #include <optional>
 
-#include "drive/guard_word.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/heap.hpp"
@@ -75,13 +74,15 @@ void JudgedUpdateTest::TearDown() {
 int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>& args,
                           WORD leaveBase, bool leaveSent, const BusBetween& between) {
     sim_ = std::make_unique<sim::Simulator>(std::move(config));
-    SetGuardWord(sim::kDefaultGuardWord);
     std::vector<std::string> storage{"km7"};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : storage) {
         argv.push_back(arg.data());
     }
+    // The tool entry's part: the guard word the simulated drive takes.
+    CommandRequest request = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    request.wGuard = sim::kDefaultGuardWord;
 
     const int blocksBefore = HeapLiveBlocks();
     const int filesBefore = OpenFileCount();
@@ -91,7 +92,7 @@ int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
     {
         sim::InstallSimulator installed(*sim_);
         PortBus* simulator = InstallPortBus(&tail);
-        status = RunToExit([&] { km7::main(static_cast<int>(argv.size()), argv.data()); });
+        status = RunToExit([&] { RunRequest(request); });
         InstallPortBus(simulator);
     }
 

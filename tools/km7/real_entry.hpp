@@ -53,7 +53,7 @@ inline constexpr const char* kScreenDumpSetting = "KM7_SCREEN";
     // Then the command line, read once: a refused one and the usage text need neither the
     // setting nor the ports. An update without a usable guard word ends here, before the
     // screen and any port.
-    const CommandRequest request = ParseCommandLine(argc, argv);
+    CommandRequest request = ParseCommandLine(argc, argv);
     EndIfRefused(request);
     if (request.eKind != REQ_USAGE) {
         std::optional<WORD> guard = ParseGuardWord(guardSetting);
@@ -68,7 +68,7 @@ inline constexpr const char* kScreenDumpSetting = "KM7_SCREEN";
                 stderr);
             ProgramExit(kGuardRefusedStatus);
         }
-        SetGuardWord(*guard);
+        request.wGuard = *guard;
     }
 
     const char* pcDumpPath = std::getenv(kScreenDumpSetting);

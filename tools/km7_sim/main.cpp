@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
         }
         km7::simtool::SimulateThePc(options.programArgs, &options.config);
         request = km7::simtool::ProgramRequest(options.programArgs);
+        request.wGuard = options.programGuard;
         if (!options.flashIn.empty()) {
             options.config.flashIn = LoadFlashIn(options.flashIn);
         }
@@ -159,7 +160,6 @@ int main(int argc, char** argv) {
     // As on the real drive: from the first cycle on, no signal cuts the update short.
     static km7::SignalHoldingBus held(*km7::InstalledPortBus());
     km7::InstallPortBus(&held);
-    km7::SetGuardWord(options.programGuard);
 
     km7::StartConsoleFrontEnd(km7::FrontEndOptions{});
     static TracedKeys keys(km7::InstallKeySource(nullptr), sim);
