@@ -47,7 +47,9 @@ protected:
     }
     // CheckImage of `path`; the error index the hook saw, or -1.
     int Check(const std::string& path, bool hex) {
-        // A report leaves the reading where it stood, as it does for a tool.
+        // A report leaves the reading where it stood, as it does for a tool; the tool then
+        // closes the image, as this does before the next check.
+        CloseImage();
         ResetUiState();
         _fgHexFile = hex ? 1 : 0;
         image_.faultHook = ThrowReported;
