@@ -17,11 +17,11 @@ namespace km7 {
 
 void ReadCmd(RunState& run) {
     DriveLink& link = run.link;
-    SetErrorExitHook(SayChipStateAfterFailure);
+    run.sayAfterFailure = SayChipStateAfterFailure;
     CheckLastUpdate(_pcSaveFName);
     SayUnfinishedSaves({_pcSaveFName});
     CheckSaveName(_pcSaveFName);
-    const ChipState identified = StartFlashMode(link);
+    const ChipState identified = StartFlashMode(link, run.chipRecord);
     JournalStartRead(link, identified);
     const strucManuInfo& chip = identified.Row();
     const DWORD dSize = dSaveSize(identified);

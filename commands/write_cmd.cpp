@@ -69,7 +69,7 @@ eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageSt
 void WriteCmd(RunState& run) {
     DriveLink& link = run.link;
     PassState pass{};
-    SetErrorExitHook(SayChipStateAfterFailure);
+    run.sayAfterFailure = SayChipStateAfterFailure;
     CheckLastUpdate(_pcFName);
 
     SayUnfinishedSaves({_pcFName, _pcSaveFName});
@@ -80,7 +80,7 @@ void WriteCmd(RunState& run) {
         CheckSaveName(_pcSaveFName);
     }
     run.image.faultHook = ChangedImageFault;
-    ChipState chip = StartFlashMode(link);
+    ChipState chip = StartFlashMode(link, run.chipRecord);
     const DWORD dImageStart = kImageStartAddr;
     const DWORD dChipSize = CheckChipTakesImage(link, run.image, chip, dImageStart);
     JournalStartUpdate(link, run.image, chip, dImageStart);
@@ -99,7 +99,7 @@ void WriteCmd(RunState& run) {
         fgFlashCmd(bus, FLASH_CMD_READ);
     }
     JournalStep("read-back");
-    ReadBackImage(link._position, run.image, dImageStart);
+    ReadBackImage(link._position, run.image, dImageStart, run.chipRecord);
     JournalStep("verified");
 
     printxy2(kPanelColumn, 14, kPanelBlank);
