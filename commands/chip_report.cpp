@@ -57,7 +57,7 @@ std::string ChipStateText(const ChipRecord& record) {
 
 void SayChipStateAfterFailure(const RunState& run) {
     SayAfterScreen("%s", ChipStateText(run.chipRecord).c_str());
-    const std::string backup = KnownBackup();
+    const std::string backup = KnownBackup(run.journal);
     if (run.chipRecord.RecordedRanges().empty()) {
         return;
     }

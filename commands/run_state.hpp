@@ -2,6 +2,7 @@
 // by subsystem.
 #pragma once
 
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "drive/drive_link.hpp"
 #include "flash/chip_record.hpp"
@@ -32,6 +33,8 @@ public:
     Progress progress;
     // What the run sent to the chip, told after a failure.
     ChipRecord chipRecord;
+    // The journal of this run; its end line is written at exit.
+    Journal journal;
     // Set by the command that tells the chip's state after a failure; null: nothing said.
     void (*sayAfterFailure)(const RunState& run) = nullptr;
 };

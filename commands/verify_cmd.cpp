@@ -39,7 +39,7 @@ void VerifyCmd(RunState& run) {
     // A verify writes nothing, but after a failure the owner is told so all the same, and a
     // verify after a power cut is told of the update the journal shows unfinished.
     run.sayAfterFailure = SayChipStateAfterFailure;
-    CheckLastUpdate(_pcFName);
+    CheckLastUpdate(run.journal, _pcFName);
     // As for the update: an image that cannot be read ends here, the drive untouched.
     CheckImage(run.image, _pcFName);
     const ChipState chip = StartFlashMode(link, run.chipRecord);

@@ -1,4 +1,3 @@
-#include "commands/journal.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
@@ -13,7 +12,6 @@ void ResetProgramState() {
     ResetUiState();
     ResetImageState();
     HeapClearFailure();
-    ResetJournal();
 }
 
 }  // namespace km7
