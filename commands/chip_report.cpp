@@ -42,8 +42,8 @@ BYTE FoundPosition() { return _bMode >= 1 && _bMode <= 4 ? _bMode : 0; }
 
 }  // namespace
 
-std::string ChipStateText() {
-    const std::vector<ChipRange> ranges = RecordedRanges();
+std::string ChipStateText(const ChipRecord& record) {
+    const std::vector<ChipRange> ranges = record.RecordedRanges();
     if (ranges.empty()) {
         return "the chip: this run erased and wrote nothing; it holds what it held before, and "
                "nothing needs doing for it.";
@@ -55,10 +55,10 @@ std::string ChipStateText() {
     return text + "; the rest holds what it held before.";
 }
 
-void SayChipStateAfterFailure(int /*iErrCode*/) {
-    SayAfterScreen("%s", ChipStateText().c_str());
-    const std::string backup = KnownBackup();
-    if (RecordedRanges().empty()) {
+void SayChipStateAfterFailure(const RunState& run) {
+    SayAfterScreen("%s", ChipStateText(run.chipRecord).c_str());
+    const std::string backup = KnownBackup(run.journal);
+    if (run.chipRecord.RecordedRanges().empty()) {
         return;
     }
     // The backup exists by now: the same update again saves nothing.

@@ -4,12 +4,15 @@
 
 #include <string>
 
+#include "commands/run_state.hpp"
+#include "flash/chip_record.hpp"
+
 namespace km7 {
 
 // "the chip: ..." for the ranges recorded so far, without "km7: " and the line end.
-std::string ChipStateText();
-// Installed as the error exit's hook: the chip's state and what to do, as lines after the
+std::string ChipStateText(const ChipRecord& record);
+// Set as the run's word after a failure: the chip's state and what to do, as lines after the
 // screen.
-void SayChipStateAfterFailure(int iErrCode);
+void SayChipStateAfterFailure(const RunState& run);
 
 }  // namespace km7

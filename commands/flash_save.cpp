@@ -116,10 +116,10 @@ WORD SaveFlash(const DrivePosition& position, Progress& progress, const char* pc
     return wSum;
 }
 
-void BackupFlash(const DrivePosition& position, Progress& progress, const char* pcName,
-                 DWORD dSize) {
+void BackupFlash(Journal& journal, const DrivePosition& position, Progress& progress,
+                 const char* pcName, DWORD dSize) {
     const WORD wSum = SaveFlash(position, progress, pcName, dSize);
-    JournalSaved(pcName, dSize, wSum, 1);
+    JournalSaved(journal, pcName, dSize, wSum, 1);
     // Said on every way out from here on: after a failed update the saved file matters most.
     Rerun restore;
     restore.base = NameWithoutExtension(pcName);

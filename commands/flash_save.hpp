@@ -4,6 +4,7 @@
 // with no partial file left.
 #pragma once
 
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
@@ -22,7 +23,7 @@ void CheckSaveName(const char* pcName);
 WORD SaveFlash(const DrivePosition& position, Progress& progress, const char* pcName, DWORD dSize);
 // SaveFlash before an update: the file's name, size and checksum are said after the screen
 // on every way out from then on, with the command that writes the saved firmware back.
-void BackupFlash(const DrivePosition& position, Progress& progress, const char* pcName,
-                 DWORD dSize);
+void BackupFlash(Journal& journal, const DrivePosition& position, Progress& progress,
+                 const char* pcName, DWORD dSize);
 
 }  // namespace km7

@@ -11,7 +11,7 @@
 
 namespace km7 {
 
-ChipState StartFlashMode(DriveLink& link) {
+ChipState StartFlashMode(DriveLink& link, ChipRecord& record) {
     // From the first cycle on, every way out sends the leave-flash-mode command.
     link._fgDriveTouched = 1;
     int iResult = iInitIDE(link);
@@ -23,6 +23,7 @@ ChipState StartFlashMode(DriveLink& link) {
     }
     DriveFlashBus bus(link._position);
     ChipState chip;
+    chip.pRecord = &record;
     if (!fgIdentifyFlash(bus, chip)) {
         ErrMsg(ERR_IDENTIFY);
     }

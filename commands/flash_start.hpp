@@ -9,7 +9,7 @@ namespace km7 {
 
 // Discovery, flash-mode entry and identification, which gives the chip; a failure of any ends
 // the program through the error exit ("fail to initial IDE port, ...", "fail to identify the
-// flash type!").
-ChipState StartFlashMode(DriveLink& link);
+// flash type!"). What the run then sends to the chip is kept in `record`.
+ChipState StartFlashMode(DriveLink& link, ChipRecord& record);
 
 }  // namespace km7

@@ -23,11 +23,6 @@
 namespace km7 {
 namespace {
 
-int journalFd = -1;
-bool journalRefused = false;  // the journal found there may not be used: warned once
-std::string thisBackup;       // the backup this run saved whole
-std::string journalBackup;    // the backup the unfinished update of the journal saved
-
 // KM7.LOG beside the file: in the folder the image was found in, or, for a save still to be
 // made, in the folder its name gives.
 std::string JournalPathFor(const char* pcFileName) {
@@ -74,23 +69,23 @@ WORD ImageChecksum(const ImageState& image) {
     return wSum;
 }
 
-void Append(const JournalLine& line) {
-    if (journalFd < 0) {
+void Append(Journal& journal, const JournalLine& line) {
+    if (journal.fd < 0) {
         return;
     }
-    if (!AppendJournalLine(journalFd, FormatJournalLine(line))) {
+    if (!AppendJournalLine(journal.fd, FormatJournalLine(line))) {
         SayAfterScreen(
             "warning: the journal %s could not be written: the rest of this run is not "
             "in it.",
             kJournalName);
-        close(journalFd);
-        journalFd = -1;
+        close(journal.fd);
+        journal.fd = -1;
     }
 }
 
 // Opens the journal beside `pcFileName`, writes `start` and adds the end line to every way out.
-void Start(const char* pcFileName, const JournalLine& start) {
-    if (journalRefused) {
+void Start(Journal& journal, const char* pcFileName, const JournalLine& start) {
+    if (journal.fgRefused) {
         return;
     }
     const JournalOpen opened = OpenJournalForAppend(JournalPathFor(pcFileName));
@@ -98,13 +93,13 @@ void Start(const char* pcFileName, const JournalLine& start) {
         SayAfterScreen("warning: no journal is kept this run: %s.", opened.problem.c_str());
         return;
     }
-    journalFd = opened.fd;
-    Append(start);
-    AddExitAction([](int status) {
-        Append({"end", {{"status", std::to_string(status)}}});
-        if (journalFd >= 0) {
-            close(journalFd);
-            journalFd = -1;
+    journal.fd = opened.fd;
+    Append(journal, start);
+    AddExitAction([&journal](int status) {
+        Append(journal, {"end", {{"status", std::to_string(status)}}});
+        if (journal.fd >= 0) {
+            close(journal.fd);
+            journal.fd = -1;
         }
     });
 }
@@ -187,11 +182,11 @@ std::string HowFar(const std::vector<JournalLine>& update) {
     return "its start, before any save or erase";
 }
 
-void SayUnfinished(const std::vector<JournalLine>& update) {
+void SayUnfinished(Journal& journal, const std::vector<JournalLine>& update) {
     const JournalLine& start = update.front();
     for (const JournalLine& line : update) {
         if (line.event == "saved") {
-            journalBackup = line.Field("file");
+            journal.journalBackup = line.Field("file");
         }
     }
     const std::string image = start.Field("image");
@@ -211,14 +206,14 @@ void SayUnfinished(const std::vector<JournalLine>& update) {
         "the chip may hold part of a firmware: run the update again with the same image and "
         "position, " +
             RerunCommand(again)};
-    if (!journalBackup.empty()) {
+    if (!journal.journalBackup.empty()) {
         Rerun back;
-        back.base = NameWithoutExtension(journalBackup.c_str());
+        back.base = NameWithoutExtension(journal.journalBackup.c_str());
         back.bMode = again.bMode;
         back.channel = again.channel;
         back.fgHexFile = 0;
-        lines.back() +=
-            ", or write back the saved firmware " + journalBackup + ", " + RerunCommand(back);
+        lines.back() += ", or write back the saved firmware " + journal.journalBackup + ", " +
+                        RerunCommand(back);
     }
     lines.back() += ".";
     // Said now, before the drive is touched. On a terminal the screen is up already and
@@ -239,11 +234,11 @@ void SayUnfinished(const std::vector<JournalLine>& update) {
 
 }  // namespace
 
-void CheckLastUpdate(const char* pcFileName) {
+void CheckLastUpdate(Journal& journal, const char* pcFileName) {
     const JournalOpen opened = OpenJournalForReading(JournalPathFor(pcFileName));
     if (opened.fd < 0) {
         if (!opened.problem.empty()) {
-            journalRefused = true;
+            journal.fgRefused = true;
             SayAfterScreen("warning: no journal is kept this run: %s.", opened.problem.c_str());
         }
         return;
@@ -255,12 +250,12 @@ void CheckLastUpdate(const char* pcFileName) {
     }
     const std::vector<JournalLine> update = UnfinishedUpdate(*text);
     if (!update.empty()) {
-        SayUnfinished(update);
+        SayUnfinished(journal, update);
     }
 }
 
-void JournalStartUpdate(const DriveLink& link, const ImageState& image, const ChipState& chip,
-                        DWORD dImageStart) {
+void JournalStartUpdate(Journal& journal, const DriveLink& link, const ImageState& image,
+                        const ChipState& chip, DWORD dImageStart) {
     JournalLine start{"update",
                       {{"date", DateNow()},
                        {"image", _pcFName},
@@ -269,41 +264,34 @@ void JournalStartUpdate(const DriveLink& link, const ImageState& image, const Ch
                        {"address", "0x" + Hex(dImageStart, 5)}}};
     DriveFields(start, link, chip);
     start.fields.emplace_back("backup", _pcSaveFName != nullptr ? _pcSaveFName : "none");
-    Start(_pcFName, start);
+    Start(journal, _pcFName, start);
 }
 
-void JournalStartRead(const DriveLink& link, const ChipState& chip) {
+void JournalStartRead(Journal& journal, const DriveLink& link, const ChipState& chip) {
     JournalLine start{"read", {{"date", DateNow()}, {"save", _pcSaveFName}}};
     DriveFields(start, link, chip);
-    Start(_pcSaveFName, start);
+    Start(journal, _pcSaveFName, start);
 }
 
-void JournalStep(const char* pcWhat, const char* pcKey, int iValue) {
+void JournalStep(Journal& journal, const char* pcWhat, const char* pcKey, int iValue) {
     JournalLine line{pcWhat, {}};
     if (pcKey != nullptr) {
         line.fields.emplace_back(pcKey, std::to_string(iValue));
     }
-    Append(line);
+    Append(journal, line);
 }
 
-void JournalSaved(const char* pcName, DWORD dSize, WORD wSum, BYTE fgBackup) {
+void JournalSaved(Journal& journal, const char* pcName, DWORD dSize, WORD wSum, BYTE fgBackup) {
     if (fgBackup) {
-        thisBackup = pcName;
+        journal.thisBackup = pcName;
     }
-    Append({"saved",
+    Append(journal,
+           {"saved",
             {{"file", pcName}, {"bytes", std::to_string(dSize)}, {"checksum", Hex(wSum, 4)}}});
 }
 
-std::string KnownBackup() { return thisBackup.empty() ? journalBackup : thisBackup; }
-
-void ResetJournal() {
-    if (journalFd >= 0) {
-        close(journalFd);
-    }
-    journalFd = -1;
-    journalRefused = false;
-    thisBackup.clear();
-    journalBackup.clear();
+std::string KnownBackup(const Journal& journal) {
+    return journal.thisBackup.empty() ? journal.journalBackup : journal.thisBackup;
 }
 
 }  // namespace km7

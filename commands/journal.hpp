@@ -15,24 +15,31 @@ namespace km7 {
 
 inline constexpr char kJournalName[] = "KM7.LOG";
 
+// One run's journal: the file it appends to and the backups it knows of.
+struct Journal {
+    int fd = -1;
+    bool fgRefused = false;     // the journal found there may not be used: warned once
+    std::string thisBackup;     // the backup this run saved whole
+    std::string journalBackup;  // the backup the unfinished update of the journal saved
+};
+
 // Before the drive is touched: when the journal of the folder of `pcFileName` shows an update
 // with no end, says which one, how far it came and what to do now, on standard error.
-void CheckLastUpdate(const char* pcFileName);
+void CheckLastUpdate(Journal& journal, const char* pcFileName);
 // The first line of this run's journal, once the chip is known and before anything is saved
-// or erased; the end line with the status follows at exit, on every way out.
-void JournalStartUpdate(const DriveLink& link, const ImageState& image, const ChipState& chip,
-                        DWORD dImageStart);
-void JournalStartRead(const DriveLink& link, const ChipState& chip);
+// or erased; the end line with the status follows at exit, on every way out, so `journal`
+// lasts until the exit (the run's does).
+void JournalStartUpdate(Journal& journal, const DriveLink& link, const ImageState& image,
+                        const ChipState& chip, DWORD dImageStart);
+void JournalStartRead(Journal& journal, const DriveLink& link, const ChipState& chip);
 // A step, as "WHAT KEY=N", or "WHAT" alone without a key.
-void JournalStep(const char* pcWhat, const char* pcKey = nullptr, int iValue = 0);
+void JournalStep(Journal& journal, const char* pcWhat, const char* pcKey = nullptr, int iValue = 0);
 // The save is whole on the disk; a backup before an update is named in what to do after a
 // failure.
-void JournalSaved(const char* pcName, DWORD dSize, WORD wSum, BYTE fgBackup);
+void JournalSaved(Journal& journal, const char* pcName, DWORD dSize, WORD wSum, BYTE fgBackup);
 
 // The saved firmware that writes the drive's old firmware back: this run's backup, else the
 // one the unfinished update of the journal named; empty when there is none.
-std::string KnownBackup();
-
-void ResetJournal();
+std::string KnownBackup(const Journal& journal);
 
 }  // namespace km7

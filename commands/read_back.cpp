@@ -95,17 +95,18 @@ void FlashDiffers(const FlashComparison& found, eReadBackEnd eEnd) {
     ErrMsg(ERR_VERIFY_FLASH);
 }
 
-void ReadBackImage(const DrivePosition& position, const ImageState& image, DWORD dImageStart) {
+void ReadBackImage(const DrivePosition& position, const ImageState& image, DWORD dImageStart,
+                   ChipRecord& record) {
     const FlashComparison found =
         CompareFlashWithImage(position, image, dImageStart, READBACK_FIRST_DIFFERENCE);
     if (found.Holds()) {
-        RecordReadBackEqual(dImageStart, image._bChkWindows * kWindowSize);
+        record.RecordReadBackEqual(dImageStart, image._bChkWindows * kWindowSize);
         return;
     }
     // The read-back stops at its first difference: what came before it is the image.
     const DWORD dStop = found.fgDriveStopped ? found.dStoppedAt : found.dFirstDiffering;
-    RecordReadBackEqual(dImageStart, dStop - dImageStart);
-    RecordReadBackDiffers(dStop);
+    record.RecordReadBackEqual(dImageStart, dStop - dImageStart);
+    record.RecordReadBackDiffers(dStop);
     FlashDiffers(found, READBACK_FIRST_DIFFERENCE);
 }
 

@@ -3,6 +3,7 @@
 // window; a verify reads back and nothing else.
 #pragma once
 
+#include "flash/chip_record.hpp"
 #include "image/image_state.hpp"
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
@@ -36,6 +37,7 @@ FlashComparison CompareFlashWithImage(const DrivePosition& position, const Image
 [[noreturn]] void FlashDiffers(const FlashComparison& found, eReadBackEnd eEnd);
 
 // Returns when the flash holds the image; otherwise ends with "verify flash failed!".
-void ReadBackImage(const DrivePosition& position, const ImageState& image, DWORD dImageStart);
+void ReadBackImage(const DrivePosition& position, const ImageState& image, DWORD dImageStart,
+                   ChipRecord& record);
 
 }  // namespace km7

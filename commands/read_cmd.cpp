@@ -17,16 +17,16 @@ namespace km7 {
 
 void ReadCmd(RunState& run) {
     DriveLink& link = run.link;
-    SetErrorExitHook(SayChipStateAfterFailure);
-    CheckLastUpdate(_pcSaveFName);
+    run.sayAfterFailure = SayChipStateAfterFailure;
+    CheckLastUpdate(run.journal, _pcSaveFName);
     SayUnfinishedSaves({_pcSaveFName});
     CheckSaveName(_pcSaveFName);
-    const ChipState identified = StartFlashMode(link);
-    JournalStartRead(link, identified);
+    const ChipState identified = StartFlashMode(link, run.chipRecord);
+    JournalStartRead(run.journal, link, identified);
     const strucManuInfo& chip = identified.Row();
     const DWORD dSize = dSaveSize(identified);
     const WORD wSum = SaveFlash(link._position, run.progress, _pcSaveFName, dSize);
-    JournalSaved(_pcSaveFName, dSize, wSum, 0);
+    JournalSaved(run.journal, _pcSaveFName, dSize, wSum, 0);
 
     gotoxy(22, 18);
     cprintf(">>> FLASH %s : %lu BYTES", chip.pcFlashStr, static_cast<unsigned long>(chip.dSize));

@@ -32,4 +32,10 @@ void RunState::TidyAtExit() {
 
 void RunState::LeaveTheDriveAlone() { link._fgDriveTouched = 0; }
 
+void RunState::SayAfterFailure(int /*iErrCode*/) {
+    if (sayAfterFailure != nullptr) {
+        sayAfterFailure(*this);
+    }
+}
+
 }  // namespace km7

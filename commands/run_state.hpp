@@ -2,8 +2,10 @@
 // by subsystem.
 #pragma once
 
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "drive/drive_link.hpp"
+#include "flash/chip_record.hpp"
 #include "image/image_state.hpp"
 #include "ui/command_line.hpp"
 #include "ui/err_msg.hpp"
@@ -23,10 +25,18 @@ public:
     // the leave command once the drive was touched.
     void TidyAtExit() override;
     void LeaveTheDriveAlone() override;
+    // Through sayAfterFailure, when the command set it.
+    void SayAfterFailure(int iErrCode) override;
 
     DriveLink link;
     ImageState image;
     Progress progress;
+    // What the run sent to the chip, told after a failure.
+    ChipRecord chipRecord;
+    // The journal of this run; its end line is written at exit.
+    Journal journal;
+    // Set by the command that tells the chip's state after a failure; null: nothing said.
+    void (*sayAfterFailure)(const RunState& run) = nullptr;
 };
 
 }  // namespace km7

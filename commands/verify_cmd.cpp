@@ -38,11 +38,11 @@ void VerifyCmd(RunState& run) {
     DriveLink& link = run.link;
     // A verify writes nothing, but after a failure the owner is told so all the same, and a
     // verify after a power cut is told of the update the journal shows unfinished.
-    SetErrorExitHook(SayChipStateAfterFailure);
-    CheckLastUpdate(_pcFName);
+    run.sayAfterFailure = SayChipStateAfterFailure;
+    CheckLastUpdate(run.journal, _pcFName);
     // As for the update: an image that cannot be read ends here, the drive untouched.
     CheckImage(run.image, _pcFName);
-    const ChipState chip = StartFlashMode(link);
+    const ChipState chip = StartFlashMode(link, run.chipRecord);
     const DWORD dImageStart = kImageStartAddr;
     const DWORD dChipSize = CheckChipTakesImage(link, run.image, chip, dImageStart);
 

@@ -49,7 +49,7 @@ eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageSt
 
     eStep step;
     do {
-        step = WriteWindow(run.link, run.progress, run.image, pass, chip);
+        step = WriteWindow(run.link, run.progress, run.image, pass, chip, run.journal);
         if (step == STEP_RESTART) {
             return STEP_RESTART;
         }
@@ -69,8 +69,8 @@ eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageSt
 void WriteCmd(RunState& run) {
     DriveLink& link = run.link;
     PassState pass{};
-    SetErrorExitHook(SayChipStateAfterFailure);
-    CheckLastUpdate(_pcFName);
+    run.sayAfterFailure = SayChipStateAfterFailure;
+    CheckLastUpdate(run.journal, _pcFName);
 
     SayUnfinishedSaves({_pcFName, _pcSaveFName});
     // The whole image is read, and the save's name checked, before the first port cycle: an
@@ -80,27 +80,27 @@ void WriteCmd(RunState& run) {
         CheckSaveName(_pcSaveFName);
     }
     run.image.faultHook = ChangedImageFault;
-    ChipState chip = StartFlashMode(link);
+    ChipState chip = StartFlashMode(link, run.chipRecord);
     const DWORD dImageStart = kImageStartAddr;
     const DWORD dChipSize = CheckChipTakesImage(link, run.image, chip, dImageStart);
-    JournalStartUpdate(link, run.image, chip, dImageStart);
+    JournalStartUpdate(run.journal, link, run.image, chip, dImageStart);
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
     if (_pcSaveFName != nullptr) {
-        BackupFlash(link._position, run.progress, _pcSaveFName, dChipSize);
+        BackupFlash(run.journal, link._position, run.progress, _pcSaveFName, dChipSize);
     }
 
     DriveFlashBus bus(link._position);
     while (WriteImage(run, pass, chip, dImageStart) == STEP_RESTART) {
         pass.bRtyCnt += 1;
         ProgressLine("restart %d: the whole image again", pass.bRtyCnt);
-        JournalStep("restart", "number", pass.bRtyCnt);
+        JournalStep(run.journal, "restart", "number", pass.bRtyCnt);
         fgFlashCmd(bus, FLASH_CMD_READ);
     }
-    JournalStep("read-back");
-    ReadBackImage(link._position, run.image, dImageStart);
-    JournalStep("verified");
+    JournalStep(run.journal, "read-back");
+    ReadBackImage(link._position, run.image, dImageStart, run.chipRecord);
+    JournalStep(run.journal, "verified");
 
     printxy2(kPanelColumn, 14, kPanelBlank);
     ShowChecksumLine(pass._wDataSum);

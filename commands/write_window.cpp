@@ -77,13 +77,14 @@ void ReenterFlashMode(DriveLink& link) {
 }
 
 // A chip that the erase always erases whole is erased before the first window only.
-BYTE fgEraseWindow(const ImageState& image, const PassState& pass, FlashBus& bus, ChipState& chip) {
+BYTE fgEraseWindow(const ImageState& image, const PassState& pass, FlashBus& bus, ChipState& chip,
+                   Journal& journal) {
     if (chip.Row().traits.fgWholeChip && pass.at == 1) {
         return 1;
     }
     ProgressLine("window %d of %d: erasing", pass.bBankCnt + 1, image._bChkWindows);
     const BYTE fgDone = fgEraseFlash(bus, chip, pass._dStartAddr);
-    JournalStep(fgDone ? "erased" : "erase-failed", "window", pass.bBankCnt + 1);
+    JournalStep(journal, fgDone ? "erased" : "erase-failed", "window", pass.bBankCnt + 1);
     return fgDone;
 }
 
@@ -153,18 +154,18 @@ BYTE fgDriveModel(const DriveLink& link, const BYTE* pbModel) {
 }
 
 eStep WriteWindow(DriveLink& link, Progress& progress, ImageState& image, PassState& pass,
-                  ChipState& chip) {
+                  ChipState& chip, Journal& journal) {
     const BYTE fgAgain = fgLoadCheckedWindow(link, image, pass, chip);
     ReenterFlashMode(link);
     DriveFlashBus bus(link._position);
-    if (!fgEraseWindow(image, pass, bus, chip)) {
+    if (!fgEraseWindow(image, pass, bus, chip, journal)) {
         return Failed(pass.bRtyCnt, chip, ERR_ERASE_FLASH);
     }
     if (!fgProgramWindow(progress, image, pass, bus, chip)) {
-        JournalStep("write-failed", "window", pass.bBankCnt + 1);
+        JournalStep(journal, "write-failed", "window", pass.bBankCnt + 1);
         return Failed(pass.bRtyCnt, chip, ERR_WRITE_FLASH);
     }
-    JournalStep("written", "window", pass.bBankCnt + 1);
+    JournalStep(journal, "written", "window", pass.bBankCnt + 1);
     ReleaseBanks();
     if (!fgAgain) {
         return STEP_DONE;

@@ -2,6 +2,7 @@
 // it unit by unit while the percentage and the panel grow.
 #pragma once
 
+#include "commands/journal.hpp"
 #include "commands/progress.hpp"
 #include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
@@ -25,7 +26,7 @@ struct PassState {
 // The next window of the open image: STEP_MORE when another follows, STEP_DONE after the
 // last, STEP_RESTART after a failed erase or write unit that leaves restarts to make.
 eStep WriteWindow(DriveLink& link, Progress& progress, ImageState& image, PassState& pass,
-                  ChipState& chip);
+                  ChipState& chip, Journal& journal);
 
 // Vendor, product and revision of the image from the identity block last found: after every
 // load, and with the date at the end of the file.

@@ -1,21 +1,10 @@
 #include "flash/chip_record.hpp"
 
 #include <iterator>
-#include <map>
 
 namespace km7 {
-namespace {
 
-struct Painted {
-    DWORD dEnd;
-    ChipRangeState state;
-};
-
-// Start address to range; the ranges never overlap.
-std::map<DWORD, Painted> ranges;
-
-// [dStart, dEnd) takes `state`, over whatever was there, and joins equal neighbours.
-void Paint(DWORD dStart, DWORD dEnd, ChipRangeState state) {
+void ChipRecord::Paint(DWORD dStart, DWORD dEnd, ChipRangeState state) {
     if (dEnd <= dStart) {
         return;
     }
@@ -56,32 +45,30 @@ void Paint(DWORD dStart, DWORD dEnd, ChipRangeState state) {
     }
 }
 
-}  // namespace
-
-void RecordErase(DWORD dStart, DWORD dSize, BYTE fgDone) {
+void ChipRecord::RecordErase(DWORD dStart, DWORD dSize, BYTE fgDone) {
     Paint(dStart, dStart + dSize,
           fgDone ? ChipRangeState::kErased : ChipRangeState::kEraseUnfinished);
 }
 
-void RecordWriteUnit(DWORD dAddr, WORD wSize, BYTE fgDone) {
+void ChipRecord::RecordWriteUnit(DWORD dAddr, WORD wSize, BYTE fgDone) {
     Paint(dAddr, dAddr + wSize,
           fgDone ? ChipRangeState::kWritten : ChipRangeState::kWriteUnfinished);
 }
 
-void RecordReadBackEqual(DWORD dStart, DWORD dSize) {
+void ChipRecord::RecordReadBackEqual(DWORD dStart, DWORD dSize) {
     Paint(dStart, dStart + dSize, ChipRangeState::kVerified);
 }
 
-void RecordReadBackDiffers(DWORD dAddr) { Paint(dAddr, dAddr + 1, ChipRangeState::kDiffers); }
+void ChipRecord::RecordReadBackDiffers(DWORD dAddr) {
+    Paint(dAddr, dAddr + 1, ChipRangeState::kDiffers);
+}
 
-std::vector<ChipRange> RecordedRanges() {
+std::vector<ChipRange> ChipRecord::RecordedRanges() const {
     std::vector<ChipRange> list;
     for (const auto& [dStart, painted] : ranges) {
         list.push_back({dStart, painted.dEnd, painted.state});
     }
     return list;
 }
-
-void ClearChipRecord() { ranges.clear(); }
 
 }  // namespace km7

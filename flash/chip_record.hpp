@@ -4,6 +4,7 @@
 // one left there, as it does on the chip.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "platform/types.hpp"
@@ -25,17 +26,33 @@ struct ChipRange {
     ChipRangeState state;
 };
 
-// An erase of dSize bytes from dStart was sent; fgDone 1 when the chip reported it done.
-void RecordErase(DWORD dStart, DWORD dSize, BYTE fgDone);
-// A write unit of wSize bytes at dAddr was sent; fgDone 1 when it is programmed and checked.
-void RecordWriteUnit(DWORD dAddr, WORD wSize, BYTE fgDone);
-// The read-back found dSize bytes from dStart equal to the image.
-void RecordReadBackEqual(DWORD dStart, DWORD dSize);
-// The read-back stopped at dAddr: the byte differs or the drive did not deliver it.
-void RecordReadBackDiffers(DWORD dAddr);
+// One run's record, owned by the run and handed to the erases, the write units and the
+// read-back it makes.
+class ChipRecord {
+public:
+    // An erase of dSize bytes from dStart was sent; fgDone 1 when the chip reported it done.
+    void RecordErase(DWORD dStart, DWORD dSize, BYTE fgDone);
+    // A write unit of wSize bytes at dAddr was sent; fgDone 1 when it is programmed and checked.
+    void RecordWriteUnit(DWORD dAddr, WORD wSize, BYTE fgDone);
+    // The read-back found dSize bytes from dStart equal to the image.
+    void RecordReadBackEqual(DWORD dStart, DWORD dSize);
+    // The read-back stopped at dAddr: the byte differs or the drive did not deliver it.
+    void RecordReadBackDiffers(DWORD dAddr);
 
-// The ranges this run changed, in address order, neighbours in the same state joined.
-std::vector<ChipRange> RecordedRanges();
-void ClearChipRecord();
+    // The ranges this run changed, in address order, neighbours in the same state joined.
+    std::vector<ChipRange> RecordedRanges() const;
+
+private:
+    struct Painted {
+        DWORD dEnd;
+        ChipRangeState state;
+    };
+
+    // [dStart, dEnd) takes `state`, over whatever was there, and joins equal neighbours.
+    void Paint(DWORD dStart, DWORD dEnd, ChipRangeState state);
+
+    // Start address to range; the ranges never overlap.
+    std::map<DWORD, Painted> ranges;
+};
 
 }  // namespace km7

@@ -3,6 +3,7 @@
 // operation on the chip.
 #pragma once
 
+#include "flash/chip_record.hpp"
 #include "flash/chip_table.hpp"
 #include "platform/types.hpp"
 
@@ -16,6 +17,7 @@ struct ChipState {
     BYTE _fgChipStuck = 0;             // 1 once a toggle wait ran past its operation's bound
     BYTE _bManuId = 0;                 // the IDs the chip answered in ID mode, also when they
     BYTE _bDevId = 0;                  // match no row
+    ChipRecord* pRecord = nullptr;     // the run's record of what it sent; null: none kept
 
     const strucManuInfo& Row() const { return _rManuInfo[_bFlashId]; }
 };

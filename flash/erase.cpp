@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "flash/chip_commands.hpp"
-#include "flash/chip_record.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/operation_bounds.hpp"
@@ -40,7 +39,9 @@ BYTE fgErase(FlashBus& bus, ChipState& chip, DWORD dCmdAddr, BYTE bCmd, DWORD dD
 BYTE fgChipErase(FlashBus& bus, ChipState& chip) {
     const BYTE fgDone =
         fgErase(bus, chip, kCommandAddr, FLASH_CMD_CHIP_ERASE, 0, kChipEraseLimitMicros);
-    RecordErase(0, chip.Row().dSize, fgDone);
+    if (chip.pRecord != nullptr) {
+        chip.pRecord->RecordErase(0, chip.Row().dSize, fgDone);
+    }
     return fgDone;
 }
 
@@ -59,7 +60,9 @@ BYTE fgEraseSectors(FlashBus& bus, ChipState& chip, DWORD dStartAddr) {
         if (dSectorStart >= dStartAddr) {
             const BYTE fgDone = fgErase(bus, chip, dAddr, rRow.traits.bSectorEraseCmd, dAddr,
                                         kSectorEraseLimitMicros);
-            RecordErase(dAddr, rRow.dSecSize, fgDone);
+            if (chip.pRecord != nullptr) {
+                chip.pRecord->RecordErase(dAddr, rRow.dSecSize, fgDone);
+            }
             if (!fgDone) {
                 return 0;
             }

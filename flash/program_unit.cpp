@@ -1,7 +1,6 @@
 #include "flash/program_unit.hpp"
 
 #include "flash/chip_commands.hpp"
-#include "flash/chip_record.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/flash_access.hpp"
@@ -141,7 +140,9 @@ BYTE fgSProgramFlash(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD d
     }
     const BYTE fgDone = chip._eWrtMd == WRT_JEDEC ? fgProgramBytes(bus, chip, cursor, dAddr)
                                                   : fgWritePage(bus, chip, cursor, dAddr);
-    RecordWriteUnit(dAddr, chip._wWRITE_SEC_SIZE, fgDone);
+    if (chip.pRecord != nullptr) {
+        chip.pRecord->RecordWriteUnit(dAddr, chip._wWRITE_SEC_SIZE, fgDone);
+    }
     return fgDone;
 }
 

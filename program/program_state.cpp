@@ -1,5 +1,3 @@
-#include "commands/journal.hpp"
-#include "flash/chip_record.hpp"
 #include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
@@ -14,9 +12,6 @@ void ResetProgramState() {
     ResetUiState();
     ResetImageState();
     HeapClearFailure();
-    ClearChipRecord();
-    ResetJournal();
-    SetErrorExitHook(nullptr);
 }
 
 }  // namespace km7

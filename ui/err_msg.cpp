@@ -39,12 +39,6 @@ const char* const _ppcErrMsg[kErrMsgCount] = {
     "unsuitable F/W model",
 };
 
-namespace {
-void (*errorExitHook)(int) = nullptr;
-}  // namespace
-
-void SetErrorExitHook(void (*hook)(int iErrCode)) { errorExitHook = hook; }
-
 void ErrMsg(int iErrCode) {
     // The error line covers the warning line of the message box, 67 characters.
     printxy3(7, 22, "   >>> ERROR :                                                     ");
@@ -58,8 +52,8 @@ void ErrMsg(int iErrCode) {
 
     gotoxy(1, 23);
     setcursortype(CursorShape::kNormal);
-    if (errorExitHook != nullptr) {
-        errorExitHook(iErrCode);
+    if (pRunToTidy != nullptr) {
+        pRunToTidy->SayAfterFailure(iErrCode);
     }
     ProgramExit(ErrorStatus(iErrCode));
 }

@@ -37,6 +37,9 @@ public:
     virtual void TidyAtExit() = 0;
     // From now on the tidy-up sends nothing to the drive: its channel is not the run's.
     virtual void LeaveTheDriveAlone() = 0;
+    // Once the screen shows message iErrCode, before the exit: the command says there what the
+    // run did to the chip.
+    virtual void SayAfterFailure(int iErrCode) = 0;
 
 protected:
     ~RunTidy() = default;
@@ -47,11 +50,8 @@ void RegisterRunTidy(RunTidy* pRun);
 RunTidy* pRegisteredRunTidy();
 
 // Shows the message and the NG panel, lets the registered run close the image file, release
-// the image banks and leave flash mode once the drive was touched, and ends the process with
-// ErrorStatus(iErrCode).
+// the image banks and leave flash mode once the drive was touched, then say what it did to the
+// chip, and ends the process with ErrorStatus(iErrCode).
 [[noreturn]] void ErrMsg(int iErrCode);
-// Called by ErrMsg with the message's index once the screen shows it, before the exit: the
-// command says there what the run did to the chip. Empty for none.
-void SetErrorExitHook(void (*hook)(int iErrCode));
 
 }  // namespace km7

@@ -43,6 +43,7 @@ public:
         ReleaseBanks();
     }
     void LeaveTheDriveAlone() override {}
+    void SayAfterFailure(int /*iErrCode*/) override {}
 };
 
 bool AllReleased() {
