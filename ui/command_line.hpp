@@ -65,7 +65,7 @@ struct CommandRequest {
     std::string saveName;      // the file the chip is saved to; empty: no save
     std::string positionHint;  // how the position argument was read, when not as written
     std::optional<IdeChannel> channel;  // --channel: the run's one channel; none: the legacy two
-    std::string channelOption;          // its ports as --channel takes them: "0x1E8,0x3EE"
+    std::string channelOption;  // its ports as --channel takes them, "0x1E8,0x3EE"; or empty
     WORD wGuard = 0;  // the upgrade packet's guard word: set by the tool entry, not the arguments
 };
 
