@@ -9,7 +9,6 @@
 #include "platform/exit.hpp"
 #include "program/program.hpp"
 #include "ui/command_line.hpp"
-#include "ui/globals.hpp"
 #include "ui/screen.hpp"
 
 namespace km7 {
