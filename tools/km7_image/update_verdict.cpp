@@ -137,7 +137,7 @@ UpdateVerdict JudgeChecked(const ImageState& image, std::optional<int> chipRow) 
 UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<int> chipRow) {
     ReaderSession session;
     _fgHexFile = kind == ImageKind::kHex ? 1 : 0;
-    // The image as the update "km7" of it opens and checks it.
+    // Checked as an update of the image checks it: the file the request names.
     CommandRequest request;
     request.eKind = REQ_WRITE;
     request.fileName = path;
