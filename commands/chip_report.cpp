@@ -61,7 +61,7 @@ void SayChipStateAfterFailure(const RunState& run) {
     // where the drive was found.
     Rerun again = ThisRun(run.request);
     again.save.clear();
-    again.bMode = run.link._bPositionNumber;
+    again.bMode = run.link._bMode;
     std::string text =
         "the drive's firmware is not whole: keep the PC on and run the same update "
         "again, " +
@@ -69,7 +69,7 @@ void SayChipStateAfterFailure(const RunState& run) {
     if (!backup.empty()) {
         Rerun back;
         back.base = NameWithoutExtension(backup.c_str());
-        back.bMode = run.link._bPositionNumber;
+        back.bMode = run.link._bMode;
         back.channel = run.request.channelOption;
         back.fgHexFile = 0;
         text += ", or write back the saved firmware " + backup + ", " + RerunCommand(back);

@@ -105,7 +105,7 @@ void Start(Journal& journal, const char* pcFileName, const JournalLine& start) {
 
 void DriveFields(JournalLine& line, const CommandRequest& request, const DriveLink& link,
                  const ChipState& chip) {
-    line.fields.emplace_back("position", std::to_string(link._bPositionNumber));
+    line.fields.emplace_back("position", std::to_string(link._bMode));
     if (!request.channelOption.empty()) {
         line.fields.emplace_back("channel", request.channelOption);  // the position's channel
     }

@@ -11,7 +11,8 @@ RunState::RunState(const CommandRequest& request) : request(request) {
     link._wGuard = request.wGuard;
     if (const std::optional<DrivePosition> forced = ForcedPosition(request)) {
         link._position = *forced;
-        link._bPositionNumber = request.bMode;
+        link._force = 1;
+        link._bMode = request.bMode;
     } else if (request.channel) {
         link._position = {*request.channel, kSelectMaster};
     }

@@ -169,7 +169,7 @@ int iScanPositions(DriveLink& link, const CommandRequest& request) {
         const int iResult = iInquiry(link);
         if (iResult == 0 && fgModelAccepted(link)) {
             printxy1(kPositionColumn, kPositionRow, scan.position.pcName());
-            link._bPositionNumber = scan.bMode;
+            link._bMode = scan.bMode;
             return 0;
         }
         if (iResult == 0) {
@@ -251,13 +251,13 @@ BYTE fgFlashEntryCmd(const DriveLink& link) {
 }
 
 int iInitIDE(DriveLink& link, const CommandRequest& request) {
-    const bool fgForced = ForcedPosition(request).has_value();
-    if (fgForced) {
+    if (link._force) {
         TryForcedPosition(link);
     } else if (iScanPositions(link, request) < 0) {
         return -2;
     }
-    ProgressLine(fgForced ? "drive at %s, as given" : "drive found at %s", link._position.pcName());
+    ProgressLine(link._force ? "drive at %s, as given" : "drive found at %s",
+                 link._position.pcName());
     ShowDriveIdentity(link);
     if (!fgLeftFlashMode(link)) {
         return -1;

@@ -74,6 +74,8 @@ protected:
     void Discover(SimConfig config, std::optional<Forced> forced = std::nullopt) {
         if (forced) {
             request_.bMode = forced->mode;
+            link._force = 1;
+            link._bMode = forced->mode;
             link._position = LegacyPosition(forced->port, forced->select);
         }
         sim_.emplace(std::move(config));
@@ -89,6 +91,8 @@ protected:
     void DiscoverToTheErrorExit(SimConfig config, std::optional<Forced> forced) {
         if (forced) {
             request_.bMode = forced->mode;
+            link._force = 1;
+            link._bMode = forced->mode;
             link._position = LegacyPosition(forced->port, forced->select);
         }
         config.recordTrace = true;
@@ -136,7 +140,7 @@ TEST_F(DiscoverySimTest, DefaultDriveReachesFlashModeWithoutViolation) {
     EXPECT_EQ(result_, 1);
     EXPECT_EQ(statusAfter_, 0x70);
     EXPECT_TRUE(sim_->InFlashMode(1));
-    EXPECT_EQ(link._bPositionNumber, 1);
+    EXPECT_EQ(link._bMode, 1);
     EXPECT_EQ(Text(26, 9, 14), "PRIMARY MASTER");
     EXPECT_EQ(Text(26, 11, 11), "KARVOLIN   ");
     EXPECT_EQ(Text(26, 12, 16), "RW/DVD TRX-7310K");
@@ -161,7 +165,7 @@ TEST_P(ScanPositionTest, FindsTheOnlyDriveAndShowsWhereItIs) {
 
     ASSERT_FALSE(exitStatus_);
     EXPECT_EQ(result_, 1);
-    EXPECT_EQ(link._bPositionNumber, GetParam().position);
+    EXPECT_EQ(link._bMode, GetParam().position);
     EXPECT_EQ(link._position.channel.ports.wCmd, GetParam().port);
     EXPECT_EQ(link._position._bMSSel, GetParam().select);
     EXPECT_EQ(Text(26, 9, 16), GetParam().name);
@@ -182,7 +186,7 @@ TEST_F(DiscoverySimTest, SecondaryMasterWinsOverPrimarySlave) {
 
     ASSERT_FALSE(exitStatus_);
     EXPECT_EQ(result_, 1);
-    EXPECT_EQ(link._bPositionNumber, 3);
+    EXPECT_EQ(link._bMode, 3);
     EXPECT_EQ(Text(26, 9, 16), "SECONDARY MASTER");
     EXPECT_EQ(Text(13, 15, 4), "3.00");
     EXPECT_TRUE(sim_->InFlashMode(3));

@@ -18,6 +18,8 @@ protected:
         DriveBusTest::SetUp();
         link._wGuard = 0xC3A5;
         forced_.bMode = 1;
+        link._force = 1;
+        link._bMode = 1;
         link._position = LegacyPosition(0x1F0, 0xA0);
     }
     // The command line's position 1, the primary master.
