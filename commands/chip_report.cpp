@@ -6,7 +6,6 @@
 #include "commands/journal.hpp"
 #include "flash/chip_record.hpp"
 #include "platform/after_screen.hpp"
-#include "ui/globals.hpp"
 #include "ui/rerun_command.hpp"
 
 namespace km7 {
@@ -37,9 +36,6 @@ std::string RangeText(const ChipRange& range) {
     return text + std::string(StateWords(range.state));
 }
 
-// The position the drive was found at: a rerun goes straight to it.
-BYTE FoundPosition() { return _bMode >= 1 && _bMode <= 4 ? _bMode : 0; }
-
 }  // namespace
 
 std::string ChipStateText(const ChipRecord& record) {
@@ -61,10 +57,11 @@ void SayChipStateAfterFailure(const RunState& run) {
     if (run.chipRecord.RecordedRanges().empty()) {
         return;
     }
-    // The backup exists by now: the same update again saves nothing.
-    Rerun again = ThisRun();
-    again.fgSaveOption = 0;
-    again.bMode = FoundPosition();
+    // The backup exists by now: the same update again saves nothing. A rerun goes straight to
+    // where the drive was found.
+    Rerun again = ThisRun(run.request);
+    again.save.clear();
+    again.bMode = run.link._bMode;
     std::string text =
         "the drive's firmware is not whole: keep the PC on and run the same update "
         "again, " +
@@ -72,7 +69,8 @@ void SayChipStateAfterFailure(const RunState& run) {
     if (!backup.empty()) {
         Rerun back;
         back.base = NameWithoutExtension(backup.c_str());
-        back.bMode = FoundPosition();
+        back.bMode = run.link._bMode;
+        back.channel = run.request.channelOption;
         back.fgHexFile = 0;
         text += ", or write back the saved firmware " + backup + ", " + RerunCommand(back);
     }

@@ -116,14 +116,15 @@ WORD SaveFlash(const DrivePosition& position, Progress& progress, const char* pc
     return wSum;
 }
 
-void BackupFlash(Journal& journal, const DrivePosition& position, Progress& progress,
-                 const char* pcName, DWORD dSize) {
-    const WORD wSum = SaveFlash(position, progress, pcName, dSize);
-    JournalSaved(journal, pcName, dSize, wSum, 1);
+void BackupFlash(RunState& run, DWORD dSize) {
+    const char* pcName = run.request.saveName.c_str();
+    const WORD wSum = SaveFlash(run.link._position, run.progress, pcName, dSize);
+    JournalSaved(run.journal, pcName, dSize, wSum, 1);
     // Said on every way out from here on: after a failed update the saved file matters most.
     Rerun restore;
     restore.base = NameWithoutExtension(pcName);
     restore.fgHexFile = 0;
+    restore.channel = run.request.channelOption;
     SayAfterScreen(
         "the chip's contents before the update are saved in %s: %lu bytes, FIRMWARE CHECK SUM "
         "CODE [ %04X ], as --read shows them. Keep the file and note the checksum; %s writes "

@@ -4,8 +4,8 @@
 // with no partial file left.
 #pragma once
 
-#include "commands/journal.hpp"
 #include "commands/progress.hpp"
+#include "commands/run_state.hpp"
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
 
@@ -21,9 +21,9 @@ void CheckSaveName(const char* pcName);
 // a write fails: "fail to write output file!"; a flash read fails: "fail to read flash!".
 // Returns the 16-bit sum of the dSize bytes, as the update's checksum line sums.
 WORD SaveFlash(const DrivePosition& position, Progress& progress, const char* pcName, DWORD dSize);
-// SaveFlash before an update: the file's name, size and checksum are said after the screen
-// on every way out from then on, with the command that writes the saved firmware back.
-void BackupFlash(Journal& journal, const DrivePosition& position, Progress& progress,
-                 const char* pcName, DWORD dSize);
+// SaveFlash into the request's save before its update: the file's name, size and checksum
+// are said after the screen on every way out from then on, with the command that writes the
+// saved firmware back.
+void BackupFlash(RunState& run, DWORD dSize);
 
 }  // namespace km7

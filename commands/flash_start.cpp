@@ -7,14 +7,14 @@
 #include "flash/drive_flash_bus.hpp"
 #include "platform/progress_lines.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 
-ChipState StartFlashMode(DriveLink& link, ChipRecord& record) {
+ChipState StartFlashMode(RunState& run) {
+    DriveLink& link = run.link;
     // From the first cycle on, every way out sends the leave-flash-mode command.
     link._fgDriveTouched = 1;
-    int iResult = iInitIDE(link);
+    int iResult = iInitIDE(link, run.request);
     if (iResult == -1) {
         ErrMsg(ERR_IDE_REBOOT);
     }
@@ -23,11 +23,11 @@ ChipState StartFlashMode(DriveLink& link, ChipRecord& record) {
     }
     DriveFlashBus bus(link._position);
     ChipState chip;
-    chip.pRecord = &record;
+    chip.pRecord = &run.chipRecord;
     if (!fgIdentifyFlash(bus, chip)) {
         ErrMsg(ERR_IDENTIFY);
     }
-    TellTwinChip(link._position, chip, _pcSaveFName != nullptr ? 1 : 0);
+    TellTwinChip(link._position, chip, run.request.saveName.empty() ? 0 : 1);
     ProgressLine("chip %s, %u KB", chip.Row().pcFlashStr, chip.Row().dSize / 1024u);
     return chip;
 }

@@ -2,14 +2,14 @@
 // on its board identified.
 #pragma once
 
-#include "drive/drive_link.hpp"
+#include "commands/run_state.hpp"
 #include "flash/chip_state.hpp"
 
 namespace km7 {
 
 // Discovery, flash-mode entry and identification, which gives the chip; a failure of any ends
 // the program through the error exit ("fail to initial IDE port, ...", "fail to identify the
-// flash type!"). What the run then sends to the chip is kept in `record`.
-ChipState StartFlashMode(DriveLink& link, ChipRecord& record);
+// flash type!"). What the run then sends to the chip is kept in its chip record.
+ChipState StartFlashMode(RunState& run);
 
 }  // namespace km7

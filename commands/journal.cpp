@@ -17,7 +17,6 @@
 #include "platform/files.hpp"
 #include "platform/journal_file.hpp"
 #include "platform/progress_lines.hpp"
-#include "ui/globals.hpp"
 #include "ui/rerun_command.hpp"
 
 namespace km7 {
@@ -104,10 +103,11 @@ void Start(Journal& journal, const char* pcFileName, const JournalLine& start) {
     });
 }
 
-void DriveFields(JournalLine& line, const DriveLink& link, const ChipState& chip) {
-    line.fields.emplace_back("position", std::to_string(_bMode));
-    if (_pcChannelOption != nullptr) {
-        line.fields.emplace_back("channel", _pcChannelOption);  // the position's channel
+void DriveFields(JournalLine& line, const CommandRequest& request, const DriveLink& link,
+                 const ChipState& chip) {
+    line.fields.emplace_back("position", std::to_string(link._bMode));
+    if (!request.channelOption.empty()) {
+        line.fields.emplace_back("channel", request.channelOption);  // the position's channel
     }
     line.fields.emplace_back("product", reinterpret_cast<const char*>(link.preimodel));
     line.fields.emplace_back("chip", std::to_string(chip._bFlashId));
@@ -254,23 +254,24 @@ void CheckLastUpdate(Journal& journal, const char* pcFileName) {
     }
 }
 
-void JournalStartUpdate(Journal& journal, const DriveLink& link, const ImageState& image,
-                        const ChipState& chip, DWORD dImageStart) {
+void JournalStartUpdate(Journal& journal, const CommandRequest& request, const DriveLink& link,
+                        const ImageState& image, const ChipState& chip, DWORD dImageStart) {
     JournalLine start{"update",
                       {{"date", DateNow()},
-                       {"image", _pcFName},
+                       {"image", request.fileName},
                        {"checksum", Hex(ImageChecksum(image), 4)},
                        {"windows", std::to_string(image._bChkWindows)},
                        {"address", "0x" + Hex(dImageStart, 5)}}};
-    DriveFields(start, link, chip);
-    start.fields.emplace_back("backup", _pcSaveFName != nullptr ? _pcSaveFName : "none");
-    Start(journal, _pcFName, start);
+    DriveFields(start, request, link, chip);
+    start.fields.emplace_back("backup", request.saveName.empty() ? "none" : request.saveName);
+    Start(journal, request.fileName.c_str(), start);
 }
 
-void JournalStartRead(Journal& journal, const DriveLink& link, const ChipState& chip) {
-    JournalLine start{"read", {{"date", DateNow()}, {"save", _pcSaveFName}}};
-    DriveFields(start, link, chip);
-    Start(journal, _pcSaveFName, start);
+void JournalStartRead(Journal& journal, const CommandRequest& request, const DriveLink& link,
+                      const ChipState& chip) {
+    JournalLine start{"read", {{"date", DateNow()}, {"save", request.saveName}}};
+    DriveFields(start, request, link, chip);
+    Start(journal, request.saveName.c_str(), start);
 }
 
 void JournalStep(Journal& journal, const char* pcWhat, const char* pcKey, int iValue) {

@@ -10,6 +10,7 @@
 #include "flash/chip_state.hpp"
 #include "image/image_state.hpp"
 #include "platform/types.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7 {
 
@@ -27,11 +28,12 @@ struct Journal {
 // with no end, says which one, how far it came and what to do now, on standard error.
 void CheckLastUpdate(Journal& journal, const char* pcFileName);
 // The first line of this run's journal, once the chip is known and before anything is saved
-// or erased; the end line with the status follows at exit, on every way out, so `journal`
-// lasts until the exit (the run's does).
-void JournalStartUpdate(Journal& journal, const DriveLink& link, const ImageState& image,
-                        const ChipState& chip, DWORD dImageStart);
-void JournalStartRead(Journal& journal, const DriveLink& link, const ChipState& chip);
+// or erased: the request's image and save, where the drive was found. The end line with the
+// status follows at exit, on every way out, so `journal` lasts until the exit (the run's does).
+void JournalStartUpdate(Journal& journal, const CommandRequest& request, const DriveLink& link,
+                        const ImageState& image, const ChipState& chip, DWORD dImageStart);
+void JournalStartRead(Journal& journal, const CommandRequest& request, const DriveLink& link,
+                      const ChipState& chip);
 // A step, as "WHAT KEY=N", or "WHAT" alone without a key.
 void JournalStep(Journal& journal, const char* pcWhat, const char* pcKey = nullptr, int iValue = 0);
 // The save is whole on the disk; a backup before an update is named in what to do after a

@@ -18,22 +18,23 @@ namespace km7 {
 void ReadCmd(RunState& run) {
     DriveLink& link = run.link;
     run.sayAfterFailure = SayChipStateAfterFailure;
-    CheckLastUpdate(run.journal, _pcSaveFName);
-    SayUnfinishedSaves({_pcSaveFName});
-    CheckSaveName(_pcSaveFName);
-    const ChipState identified = StartFlashMode(link, run.chipRecord);
-    JournalStartRead(run.journal, link, identified);
+    const char* pcSaveName = run.request.saveName.c_str();
+    CheckLastUpdate(run.journal, pcSaveName);
+    SayUnfinishedSaves({pcSaveName});
+    CheckSaveName(pcSaveName);
+    const ChipState identified = StartFlashMode(run);
+    JournalStartRead(run.journal, run.request, link, identified);
     const strucManuInfo& chip = identified.Row();
     const DWORD dSize = dSaveSize(identified);
-    const WORD wSum = SaveFlash(link._position, run.progress, _pcSaveFName, dSize);
-    JournalSaved(run.journal, _pcSaveFName, dSize, wSum, 0);
+    const WORD wSum = SaveFlash(link._position, run.progress, pcSaveName, dSize);
+    JournalSaved(run.journal, pcSaveName, dSize, wSum, 0);
 
     gotoxy(22, 18);
     cprintf(">>> FLASH %s : %lu BYTES", chip.pcFlashStr, static_cast<unsigned long>(chip.dSize));
     ShowChecksumLine(wSum);
     ShowOK();
     gotoxy(27, 20);
-    cprintf(" >> FIRMWARE SAVED TO %s <<", _pcSaveFName);
+    cprintf(" >> FIRMWARE SAVED TO %s <<", pcSaveName);
 }
 
 }  // namespace km7

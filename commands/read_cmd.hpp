@@ -5,9 +5,10 @@
 
 namespace km7 {
 
-// Discovery, identification and the save into _pcSaveFName, then the closing lines: the chip,
-// the bytes saved, their checksum and the file. Returns only after a complete save; every
-// failure ends the program through ErrMsg. It sends no erase, program or page command.
+// Discovery, identification and the save into the file the request names, then the closing
+// lines: the chip, the bytes saved, their checksum and the file. Returns only after a complete
+// save; every failure ends the program through ErrMsg. It sends no erase, program or page
+// command.
 void ReadCmd(RunState& run);
 
 }  // namespace km7

@@ -6,11 +6,13 @@
 
 namespace km7 {
 
-RunState::RunState(const CommandRequest& request) {
+RunState::RunState(const CommandRequest& request) : request(request) {
     link._channel = request.channel;
     link._wGuard = request.wGuard;
     if (const std::optional<DrivePosition> forced = ForcedPosition(request)) {
         link._position = *forced;
+        link._force = 1;
+        link._bMode = request.bMode;
     } else if (request.channel) {
         link._position = {*request.channel, kSelectMaster};
     }

@@ -14,8 +14,8 @@ namespace km7 {
 
 class RunState final : public RunTidy {
 public:
-    // The drive link at the request's forced position, or ready for the scan; registered with
-    // the error exit until the run is gone.
+    // The drive link at the request's forced position and its number, or ready for the scan;
+    // registered with the error exit until the run is gone.
     explicit RunState(const CommandRequest& request);
     ~RunState();
     RunState(const RunState&) = delete;
@@ -28,6 +28,8 @@ public:
     // Through sayAfterFailure, when the command set it.
     void SayAfterFailure(int iErrCode) override;
 
+    // What the command line asked for.
+    const CommandRequest request;
     DriveLink link;
     ImageState image;
     Progress progress;

@@ -12,7 +12,7 @@ namespace km7 {
 void SayUnfinishedSaves(std::initializer_list<const char*> names) {
     std::vector<std::string> said;
     for (const char* pcName : names) {
-        if (pcName == nullptr) {
+        if (*pcName == '\0') {
             continue;
         }
         for (const std::string& left : kfunfinished(pcName)) {

@@ -39,10 +39,10 @@ void VerifyCmd(RunState& run) {
     // A verify writes nothing, but after a failure the owner is told so all the same, and a
     // verify after a power cut is told of the update the journal shows unfinished.
     run.sayAfterFailure = SayChipStateAfterFailure;
-    CheckLastUpdate(run.journal, _pcFName);
+    CheckLastUpdate(run.journal, run.request.fileName.c_str());
     // As for the update: an image that cannot be read ends here, the drive untouched.
-    CheckImage(run.image, _pcFName);
-    const ChipState chip = StartFlashMode(link, run.chipRecord);
+    CheckImage(run.image, run.request);
+    const ChipState chip = StartFlashMode(run);
     const DWORD dImageStart = kImageStartAddr;
     const DWORD dChipSize = CheckChipTakesImage(link, run.image, chip, dImageStart);
 

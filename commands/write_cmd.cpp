@@ -45,7 +45,7 @@ eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageSt
     pass.bBankCnt = 0;
     pass._dStartAddr = dImageStart;
     pass.dAddr = pass._dStartAddr;
-    OpenImage(run.image, _pcFName);
+    OpenImage(run.image, run.request);
 
     eStep step;
     do {
@@ -70,25 +70,26 @@ void WriteCmd(RunState& run) {
     DriveLink& link = run.link;
     PassState pass{};
     run.sayAfterFailure = SayChipStateAfterFailure;
-    CheckLastUpdate(run.journal, _pcFName);
+    const CommandRequest& request = run.request;
+    CheckLastUpdate(run.journal, request.fileName.c_str());
 
-    SayUnfinishedSaves({_pcFName, _pcSaveFName});
+    SayUnfinishedSaves({request.fileName.c_str(), request.saveName.c_str()});
     // The whole image is read, and the save's name checked, before the first port cycle: an
     // image that cannot be read or a save that cannot be made ends here, the drive untouched.
-    CheckImage(run.image, _pcFName);
-    if (_pcSaveFName != nullptr) {
-        CheckSaveName(_pcSaveFName);
+    CheckImage(run.image, request);
+    if (!request.saveName.empty()) {
+        CheckSaveName(request.saveName.c_str());
     }
     run.image.faultHook = ChangedImageFault;
-    ChipState chip = StartFlashMode(link, run.chipRecord);
+    ChipState chip = StartFlashMode(run);
     const DWORD dImageStart = kImageStartAddr;
     const DWORD dChipSize = CheckChipTakesImage(link, run.image, chip, dImageStart);
-    JournalStartUpdate(run.journal, link, run.image, chip, dImageStart);
+    JournalStartUpdate(run.journal, request, link, run.image, chip, dImageStart);
 
     // Every check is passed and nothing has been erased yet: whatever must still see the old
     // firmware belongs here. From here on the flash changes.
-    if (_pcSaveFName != nullptr) {
-        BackupFlash(run.journal, link._position, run.progress, _pcSaveFName, dChipSize);
+    if (!request.saveName.empty()) {
+        BackupFlash(run, dChipSize);
     }
 
     DriveFlashBus bus(link._position);

@@ -13,7 +13,6 @@
 #include "platform/ports.hpp"
 #include "platform/progress_lines.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 #include "ui/screen.hpp"
 
 namespace km7 {
@@ -151,7 +150,7 @@ struct OtherModels {
 // 0 an accepted drive was found and shown; -2 the primary master has a model not accepted.
 // A position that gives no INQUIRY answer and reads the flash-mode status holds the drive
 // left in flash mode: the search passes it by, and says so after the screen.
-int iScanPositions(DriveLink& link) {
+int iScanPositions(DriveLink& link, const CommandRequest& request) {
     OtherModels others;
     // On the channel of --channel: its master, then its slave, numbered as the command line
     // numbers them there.
@@ -170,13 +169,13 @@ int iScanPositions(DriveLink& link) {
         const int iResult = iInquiry(link);
         if (iResult == 0 && fgModelAccepted(link)) {
             printxy1(kPositionColumn, kPositionRow, scan.position.pcName());
-            _bMode = scan.bMode;
+            link._bMode = scan.bMode;
             return 0;
         }
         if (iResult == 0) {
             others.Add(scan.position.pcName(), link.preimodel);
         } else if (link._bInquiryStatus == STS_FLASH_READY) {
-            SayFoundInFlashMode(scan.position.pcName(), scan.bMode);
+            SayFoundInFlashMode(request, scan.position.pcName(), scan.bMode);
         }
         // No position held an accepted drive: the scan ends at the primary master, most
         // often the boot disk (on a channel of its own, at its slave). The leave command of
@@ -251,13 +250,14 @@ BYTE fgFlashEntryCmd(const DriveLink& link) {
     return fgWaitFlash(link._position, STS_FLASH_READY);
 }
 
-int iInitIDE(DriveLink& link) {
-    if (_force) {
+int iInitIDE(DriveLink& link, const CommandRequest& request) {
+    if (link._force) {
         TryForcedPosition(link);
-    } else if (iScanPositions(link) < 0) {
+    } else if (iScanPositions(link, request) < 0) {
         return -2;
     }
-    ProgressLine(_force ? "drive at %s, as given" : "drive found at %s", link._position.pcName());
+    ProgressLine(link._force ? "drive at %s, as given" : "drive found at %s",
+                 link._position.pcName());
     ShowDriveIdentity(link);
     if (!fgLeftFlashMode(link)) {
         return -1;

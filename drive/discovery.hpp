@@ -3,6 +3,7 @@
 
 #include "drive/drive_link.hpp"
 #include "platform/types.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7 {
 
@@ -14,11 +15,12 @@ extern const BYTE zelecg[17];    // "7310K           "
 inline constexpr int kAcceptedModels = 3;
 extern const BYTE* const _ppbAcceptedModels[kAcceptedModels];
 
-// 1 the drive is in flash mode; -1 it still reads 0x70 after the leave command; -2 the last
-// scanned position answered with a model not accepted, a forced position holds no drive (no
-// INQUIRY answer, no flash-mode status, no packet signature after its reset), or flash mode
-// never came.
-int iInitIDE(DriveLink& link);
+// The drive at the position the request forces, else searched for (on the request's channel
+// alone when it names one), and put into flash mode. 1 the drive is in flash mode; -1 it
+// still reads 0x70 after the leave command; -2 the last scanned position answered with a
+// model not accepted, a forced position holds no drive (no INQUIRY answer, no flash-mode
+// status, no packet signature after its reset), or flash mode never came.
+int iInitIDE(DriveLink& link, const CommandRequest& request);
 // The flash-mode entry command (0x2A to sector number, 0x80 to command) and the wait for the
 // ready status; after a valid upgrade packet, or again to a drive already in flash mode.
 BYTE fgFlashEntryCmd(const DriveLink& link);

@@ -24,8 +24,8 @@ std::string Quoted(const BYTE* pbProduct) {
 
 }  // namespace
 
-void SayFoundInFlashMode(const char* pcPosition, BYTE bMode) {
-    Rerun rerun = ThisRun();
+void SayFoundInFlashMode(const CommandRequest& request, const char* pcPosition, BYTE bMode) {
+    Rerun rerun = ThisRun(request);
     rerun.bMode = bMode;
     SayAfterScreen(
         "the device at %s gave no INQUIRY answer and reads the flash-mode status 70: it is the "
@@ -33,9 +33,9 @@ void SayFoundInFlashMode(const char* pcPosition, BYTE bMode) {
         "not take a drive in flash mode.",
         pcPosition);
     SayAfterScreen("name its position, and km7 takes it out of flash mode and %s: %s",
-                   _fgReadCmd     ? "saves its chip"
-                   : _fgVerifyCmd ? "compares its chip with the image"
-                                  : "updates it from the start",
+                   request.eKind == REQ_READ     ? "saves its chip"
+                   : request.eKind == REQ_VERIFY ? "compares its chip with the image"
+                                                 : "updates it from the start",
                    RerunCommand(rerun).c_str());
 }
 

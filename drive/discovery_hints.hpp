@@ -4,12 +4,14 @@
 #pragma once
 
 #include "platform/types.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7 {
 
 // The device at the position (its name and its number 1-4) gave no INQUIRY answer and read
-// the flash-mode status: the drive, left in flash mode, which the forced position takes over.
-void SayFoundInFlashMode(const char* pcPosition, BYTE bMode);
+// the flash-mode status: the drive, left in flash mode, which the request's command with the
+// position forced takes over.
+void SayFoundInFlashMode(const CommandRequest& request, const char* pcPosition, BYTE bMode);
 // The drive at the position reported pbProduct (16 characters), which is not accepted.
 void SayOtherModel(const char* pcPosition, const BYTE* pbProduct);
 // The products accepted, once after every drive of another model has been named.

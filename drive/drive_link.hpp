@@ -19,6 +19,12 @@ struct DriveLink {
     // that gave no INQUIRY answer): no vendor command may go to it, since to an ATA disk the
     // drive's flash-mode commands are the disk maker's own opcodes. 1 otherwise.
     BYTE _fgIsDrive = 1;
+    // 1 when the command line named the position: discovery then tries that position alone.
+    BYTE _force = 0;
+    // _position's number as the command line numbers it, 1-4 (on the channel of --channel, 1
+    // its master and 2 its slave): the forced one, else where the search found the drive; 0
+    // until the search has found it.
+    BYTE _bMode = 0;
     // The guard word the upgrade packet carries, from the run's request.
     WORD _wGuard = 0;
     // 1 once the command has sent its first port cycle: from then on every way out sends the

@@ -24,10 +24,10 @@ void KeepWindow(ImageState& image, BYTE bWindow) {
 
 }  // namespace
 
-void OpenImage(ImageState& image, const char* pcName) {
-    _fIn = kfopen(pcName, _fgHexFile ? "r" : "rb");
+void OpenImage(ImageState& image, const CommandRequest& request) {
+    _fIn = kfopen(request.fileName.c_str(), _fgHexFile ? "r" : "rb");
     if (_fIn == nullptr) {
-        SayWhyImageNotOpened(pcName);
+        SayWhyImageNotOpened(request);
         ImageFault(image, ERR_OPEN_INPUT);
     }
     image.reader = ImageReader{};
@@ -40,12 +40,12 @@ void CloseImage() {
     }
 }
 
-void CheckImage(ImageState& image, const char* pcName) {
+void CheckImage(ImageState& image, const CommandRequest& request) {
     ReleaseCheckedImage(image);
     BYTE pbCarried[kIdentityLength];
     std::memcpy(pbCarried, image.FileInquiry, kIdentityLength);
 
-    OpenImage(image, pcName);
+    OpenImage(image, request);
     for (;;) {
         const eReadResult eResult = iReadFile(image);
         if (eResult == READ_BAD_RECORD) {

@@ -7,22 +7,23 @@
 #include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "platform/types.hpp"
+#include "ui/command_line.hpp"
 #include "ui/globals.hpp"
 
 namespace km7 {
 
-// Opens `pcName` as _fIn, in text mode for a HEX image and binary mode otherwise, and puts
-// image.reader at its first byte; ImageFault(ERR_OPEN_INPUT) when it cannot be opened. A
-// name that matches several files ignoring case is refused, and the candidates are named on
-// standard error at the exit.
-void OpenImage(ImageState& image, const char* pcName);
+// Opens the request's image file as _fIn, in text mode for a HEX image and binary mode
+// otherwise, and puts image.reader at its first byte; ImageFault(ERR_OPEN_INPUT) when it
+// cannot be opened. A name that matches several files ignoring case is refused, and the
+// candidates are named on standard error at the exit.
+void OpenImage(ImageState& image, const CommandRequest& request);
 void CloseImage();
 
-// Reads the image `pcName` whole and keeps it. Every failure ends through ImageFault, as the
+// Reads the request's image whole and keeps it. Every failure ends through ImageFault, as the
 // update would end for it: 252 the file cannot be opened, 250 it cannot be read, 249 a format
 // error, 244 no memory for the banks. image.FileInquiry is left as it was: the write's own loads
 // find the identities again. Reading stops after kMaxImageWindows windows.
-void CheckImage(ImageState& image, const char* pcName);
+void CheckImage(ImageState& image, const CommandRequest& request);
 
 // 1 when the banks just loaded and the reader's verdict on a further window (fgAgain) are
 // those of checked window bWindow.

@@ -37,7 +37,8 @@ std::string TypedExtension(const std::string& name) {
     return {};
 }
 
-void SayNoSuchFile(const std::string& name) {
+void SayNoSuchFile(const CommandRequest& request) {
+    const std::string& name = request.fileName;
     const std::string typed = TypedExtension(name);
     if (typed.empty()) {
         SayAfterScreen(
@@ -46,7 +47,7 @@ void SayNoSuchFile(const std::string& name) {
         return;
     }
     const std::string given = name.substr(0, name.size() - kExtensionLength);
-    Rerun rerun = ThisRun();
+    Rerun rerun = ThisRun(request);
     rerun.base = given.substr(0, given.size() - kExtensionLength);
     rerun.fgHexFile = strcasecmp(typed.c_str(), ".HEX") == 0 ? 1 : 0;
     SayAfterScreen(
@@ -57,17 +58,17 @@ void SayNoSuchFile(const std::string& name) {
 
 }  // namespace
 
-void SayWhyImageNotOpened(const char* pcName) {
+void SayWhyImageNotOpened(const CommandRequest& request) {
+    const char* pcName = request.fileName.c_str();
     const FileFailure failure = LastFileFailure();
     if (failure.cause == FileCause::kAmbiguous && !AmbiguousMatches().empty()) {
         NameCandidates(pcName);
         return;
     }
-    const std::string name = pcName;
     SayAfterScreen("cannot open the image %s: %s.", pcName, FileFailureText(failure).c_str());
     switch (failure.cause) {
         case FileCause::kNoSuchFile:
-            SayNoSuchFile(name);
+            SayNoSuchFile(request);
             break;
         case FileCause::kNoSuchFolder:
         case FileCause::kNotAFolder:

@@ -3,9 +3,11 @@
 // and what to do next.
 #pragma once
 
+#include "ui/command_line.hpp"
+
 namespace km7 {
 
-// pcName is the name that the open was given, the extension appended.
-void SayWhyImageNotOpened(const char* pcName);
+// The open was given the request's file name, the extension appended.
+void SayWhyImageNotOpened(const CommandRequest& request);
 
 }  // namespace km7

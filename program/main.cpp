@@ -9,7 +9,6 @@
 #include "platform/exit.hpp"
 #include "program/program.hpp"
 #include "ui/command_line.hpp"
-#include "ui/globals.hpp"
 #include "ui/screen.hpp"
 
 namespace km7 {
@@ -40,7 +39,7 @@ void RunRequest(const CommandRequest& request) {
         AddExitNotice("km7: " + request.positionHint + "\n");
     }
     InitVar();
-    printxy1(26, 8, _pcFName);
+    printxy1(26, 8, request.fileName.c_str());
     RunState run(request);
 
     if (request.eKind == REQ_READ) {

@@ -239,16 +239,9 @@ CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv) {
 
 void TakeRequest(const CommandRequest& request) {
     _fgHexFile = request.fgHexFile;
-    _bMode = request.bMode;
     if (const std::optional<DrivePosition> forced = ForcedPosition(request)) {
-        _force = 1;
         printxy1(26, 9, forced->pcName());
     }
-    _pcFName = request.fileName.c_str();
-    _pcSaveFName = request.saveName.empty() ? nullptr : request.saveName.c_str();
-    _pcChannelOption = request.channel ? request.channelOption.c_str() : nullptr;
-    _fgReadCmd = request.eKind == REQ_READ ? 1 : 0;
-    _fgVerifyCmd = request.eKind == REQ_VERIFY ? 1 : 0;
 }
 
 void InitVar() {

@@ -65,7 +65,7 @@ struct CommandRequest {
     std::string saveName;      // the file the chip is saved to; empty: no save
     std::string positionHint;  // how the position argument was read, when not as written
     std::optional<IdeChannel> channel;  // --channel: the run's one channel; none: the legacy two
-    std::string channelOption;          // its ports as --channel takes them: "0x1E8,0x3EE"
+    std::string channelOption;  // its ports as --channel takes them, "0x1E8,0x3EE"; or empty
     WORD wGuard = 0;  // the upgrade packet's guard word: set by the tool entry, not the arguments
 };
 
@@ -81,9 +81,8 @@ std::optional<DrivePosition> ForcedPosition(const CommandRequest& request);
 // Reads the arguments (program name first) and decides; draws nothing and sends nothing.
 CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv);
 
-// A run's request into the program-wide state: the file type, the position number, the names;
-// a forced position's name is written at column 26, row 9. The request must outlive the run,
-// since the names point into it.
+// A run's request into the program-wide state: the file type; a forced position's name is
+// written at column 26, row 9. The rest of the request the run keeps.
 void TakeRequest(const CommandRequest& request);
 
 // The image file and the four image banks to empty.

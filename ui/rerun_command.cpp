@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "ui/command_line.hpp"
-#include "ui/globals.hpp"
-
 namespace km7 {
 namespace {
 
@@ -40,26 +37,28 @@ std::string NameWithoutExtension(const char* pcName) {
     return std::string(pcName, uLen >= kExtensionLength ? uLen - kExtensionLength : uLen);
 }
 
-Rerun ThisRun() {
+Rerun ThisRun(const CommandRequest& request) {
     Rerun rerun;
-    rerun.fgSaveOption = _pcSaveFName != nullptr ? 1 : 0;
-    rerun.fgVerify = _fgVerifyCmd;
-    rerun.base = NameWithoutExtension(_pcFName);
-    rerun.bMode = _force ? _bMode : 0;
-    rerun.fgHexFile = _fgHexFile;
+    rerun.save = NameWithoutExtension(request.saveName.c_str());
+    rerun.fgRead = request.eKind == REQ_READ ? 1 : 0;
+    rerun.fgVerify = request.eKind == REQ_VERIFY ? 1 : 0;
+    rerun.base = NameWithoutExtension(request.fileName.c_str());
+    rerun.bMode = ForcedPosition(request) ? request.bMode : 0;
+    rerun.fgHexFile = request.fgHexFile;
+    rerun.channel = request.channelOption;
     return rerun;
 }
 
 std::string RerunCommand(const Rerun& rerun) {
-    const BYTE fgRead = rerun.fgSaveOption && _fgReadCmd;
+    const BYTE fgRead = !rerun.save.empty() && rerun.fgRead;
     std::string command = "km7";
     if (!rerun.channel.empty()) {
         command += " --channel ";
         command += rerun.channel;
     }
-    if (rerun.fgSaveOption && _pcSaveFName != nullptr) {
+    if (!rerun.save.empty()) {
         command += fgRead ? " --read " : " --backup ";
-        command += ShellWord(NameWithoutExtension(_pcSaveFName));
+        command += ShellWord(rerun.save);
     }
     if (rerun.fgVerify) {
         command += " --verify";

@@ -7,27 +7,29 @@
 #include <string>
 
 #include "platform/types.hpp"
-#include "ui/globals.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7 {
 
 inline constexpr std::size_t kExtensionLength = 4;  // ".HEX", ".KBN"
 
 struct Rerun {
-    BYTE fgSaveOption = 0;  // 1: this run's --backup NAME or --read NAME in front
-    BYTE fgVerify = 0;      // 1: --verify in front of the image's name
-    std::string base;       // the image's name without its extension (unused by --read)
-    BYTE bMode = 0;         // the position to force, 1-4; any other value forces none
-    BYTE fgHexFile = 1;     // 0 adds the file type B
-    // --channel's ports, this run's unless told otherwise; empty: the legacy channels.
-    std::string channel = _pcChannelOption != nullptr ? _pcChannelOption : "";
+    // The NAME of this run's --backup NAME or --read NAME in front, without the extension the
+    // command line appended; empty: no save option.
+    std::string save;
+    BYTE fgRead = 0;      // 1: the save option is --read, and no image follows it
+    BYTE fgVerify = 0;    // 1: --verify in front of the image's name
+    std::string base;     // the image's name without its extension (unused by --read)
+    BYTE bMode = 0;       // the position to force, 1-4; any other value forces none
+    BYTE fgHexFile = 1;   // 0 adds the file type B
+    std::string channel;  // --channel's ports; empty: the legacy channels
 };
 
 // A name of this run without the extension that the command line appended to it.
 std::string NameWithoutExtension(const char* pcName);
 
-// This run as the command line set it: its program option, image, forced position and type.
-Rerun ThisRun();
+// The run the request asks for: its channel, program option, image, forced position and type.
+Rerun ThisRun(const CommandRequest& request);
 // "km7 [--channel CMD,CTL] [--backup NAME | --verify] BASE [POSITION] [B]", or
 // "km7 [--channel CMD,CTL] --read NAME [POSITION]"; a name with anything but letters, digits
 // and . _ - / + , : @ % = is quoted for the shell.

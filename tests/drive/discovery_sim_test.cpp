@@ -73,13 +73,14 @@ protected:
     // Runs discovery on a simulator built from `config`, at `forced` or by the scan.
     void Discover(SimConfig config, std::optional<Forced> forced = std::nullopt) {
         if (forced) {
-            _force = 1;
-            _bMode = forced->mode;
+            request_.bMode = forced->mode;
+            link._force = 1;
+            link._bMode = forced->mode;
             link._position = LegacyPosition(forced->port, forced->select);
         }
         sim_.emplace(std::move(config));
         sim::InstallSimulator installed(*sim_);
-        exitStatus_ = RunToExit([this] { result_ = iInitIDE(link); });
+        exitStatus_ = RunToExit([this] { result_ = iInitIDE(link, request_); });
         if (!exitStatus_) {
             statusAfter_ = inportb(link._position.channel.ports.wCmd + 7);
         }
@@ -89,8 +90,9 @@ protected:
     // exit with "check the IDE port", on a simulator that keeps its trace.
     void DiscoverToTheErrorExit(SimConfig config, std::optional<Forced> forced) {
         if (forced) {
-            _force = 1;
-            _bMode = forced->mode;
+            request_.bMode = forced->mode;
+            link._force = 1;
+            link._bMode = forced->mode;
             link._position = LegacyPosition(forced->port, forced->select);
         }
         config.recordTrace = true;
@@ -98,7 +100,7 @@ protected:
         sim::InstallSimulator installed(*sim_);
         exitStatus_ = RunToExit([this] {
             link._fgDriveTouched = 1;  // as the write command sets it before discovery
-            result_ = iInitIDE(link);
+            result_ = iInitIDE(link, request_);
             if (result_ == -2) {
                 ErrMsg(ERR_IDE_CHECK);
             }
@@ -122,6 +124,8 @@ protected:
 
     std::optional<sim::Simulator> sim_;
     std::optional<int> exitStatus_;
+    // The command line's position, when it forces one.
+    CommandRequest request_;
     // The run under way, which the error exit tidies through, and its drive link.
     RunState run_{CommandRequest{}};
     DriveLink& link = run_.link;
@@ -136,7 +140,7 @@ TEST_F(DiscoverySimTest, DefaultDriveReachesFlashModeWithoutViolation) {
     EXPECT_EQ(result_, 1);
     EXPECT_EQ(statusAfter_, 0x70);
     EXPECT_TRUE(sim_->InFlashMode(1));
-    EXPECT_EQ(_bMode, 1);
+    EXPECT_EQ(link._bMode, 1);
     EXPECT_EQ(Text(26, 9, 14), "PRIMARY MASTER");
     EXPECT_EQ(Text(26, 11, 11), "KARVOLIN   ");
     EXPECT_EQ(Text(26, 12, 16), "RW/DVD TRX-7310K");
@@ -161,7 +165,7 @@ TEST_P(ScanPositionTest, FindsTheOnlyDriveAndShowsWhereItIs) {
 
     ASSERT_FALSE(exitStatus_);
     EXPECT_EQ(result_, 1);
-    EXPECT_EQ(_bMode, GetParam().position);
+    EXPECT_EQ(link._bMode, GetParam().position);
     EXPECT_EQ(link._position.channel.ports.wCmd, GetParam().port);
     EXPECT_EQ(link._position._bMSSel, GetParam().select);
     EXPECT_EQ(Text(26, 9, 16), GetParam().name);
@@ -182,7 +186,7 @@ TEST_F(DiscoverySimTest, SecondaryMasterWinsOverPrimarySlave) {
 
     ASSERT_FALSE(exitStatus_);
     EXPECT_EQ(result_, 1);
-    EXPECT_EQ(_bMode, 3);
+    EXPECT_EQ(link._bMode, 3);
     EXPECT_EQ(Text(26, 9, 16), "SECONDARY MASTER");
     EXPECT_EQ(Text(13, 15, 4), "3.00");
     EXPECT_TRUE(sim_->InFlashMode(3));

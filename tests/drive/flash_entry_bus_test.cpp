@@ -7,7 +7,7 @@
 #include "drive/discovery.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
 #include "tests/support/legacy_position.hpp"
-#include "ui/globals.hpp"
+#include "ui/command_line.hpp"
 
 namespace km7::test {
 namespace {
@@ -17,10 +17,13 @@ protected:
     void SetUp() override {
         DriveBusTest::SetUp();
         link._wGuard = 0xC3A5;
-        _force = 1;
-        _bMode = 1;
+        forced_.bMode = 1;
+        link._force = 1;
+        link._bMode = 1;
         link._position = LegacyPosition(0x1F0, 0xA0);
     }
+    // The command line's position 1, the primary master.
+    CommandRequest forced_;
 };
 
 const Lines kReset = {W8(kDriveHead, 0xA0), W8(kStatus, 0x08)};
@@ -66,7 +69,7 @@ TEST_P(StopRetryTest, EntrySequenceInOrder) {
     ScriptAll(bus_, kAltStatus, {0x50});
     ScriptAll(bus_, kStatus, {0x58, 0x70});
 
-    EXPECT_EQ(iInitIDE(link), 1);
+    EXPECT_EQ(iInitIDE(link, forced_), 1);
 
     Lines expected = kReset;
     expected += {R8(kAltStatus, 0x50), R8(kAltStatus, 0x50), D(5)};
@@ -117,7 +120,7 @@ Lines SilentForcedPosition() {
 
 TEST_F(ForcedEntryTest, DriveThatStaysInFlashModeGivesMinusOne) {
     bus_.SetDefault(0x70);
-    EXPECT_EQ(iInitIDE(link), -1);
+    EXPECT_EQ(iInitIDE(link, forced_), -1);
 
     Lines expected = SilentForcedPosition();
     expected += kFlashCheck;
@@ -144,7 +147,7 @@ TEST_F(ForcedEntryTest, DriveThatLeavesFlashModeIsEnteredAgain) {
         ++statusReads;
         return statusReads == 2 || statusReads == 3 ? 0x50 : 0x70;
     });
-    EXPECT_EQ(iInitIDE(link), 1);
+    EXPECT_EQ(iInitIDE(link, forced_), 1);
 
     Lines expected = SilentForcedPosition();
     expected += kFlashCheck;

@@ -15,6 +15,7 @@
 #include "platform/heap.hpp"
 #include "tests/image/image_fixture.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "ui/command_line.hpp"
 #include "ui/err_msg.hpp"
 #include "ui/globals.hpp"
 
@@ -25,6 +26,14 @@ struct Reported {
     int errIndex;
 };
 void ThrowReported(int errIndex) { throw Reported{errIndex}; }
+
+// The update of the image file at `path`.
+CommandRequest UpdateOf(const std::string& path) {
+    CommandRequest request;
+    request.eKind = REQ_WRITE;
+    request.fileName = path;
+    return request;
+}
 
 // A binary image of `windows` windows, window k filled with k + 1, the identity of `product`
 // at the start of every window.
@@ -54,7 +63,7 @@ protected:
         _fgHexFile = hex ? 1 : 0;
         image_.faultHook = ThrowReported;
         try {
-            CheckImage(image_, path.c_str());
+            CheckImage(image_, UpdateOf(path));
         } catch (const Reported& reported) {
             return reported.errIndex;
         }
@@ -138,7 +147,7 @@ TEST_F(ImageCheckTest, FailuresAreReportedThroughTheHookWithTheUpdatesMessage) {
 TEST_F(ImageCheckTest, TheDefaultHookIsTheErrorExit) {
     _fgHexFile = 1;
     const std::string path = WriteFile(":0100000G");
-    std::optional<int> status = RunToExit([&] { CheckImage(image_, path.c_str()); });
+    std::optional<int> status = RunToExit([&] { CheckImage(image_, UpdateOf(path)); });
     EXPECT_EQ(status, std::optional<int>(249));
     ExpectReleased(true);
 }

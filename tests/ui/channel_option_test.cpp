@@ -171,15 +171,15 @@ TEST_P(ChannelLineTest, TakesOnlyAnIdeChannelAndItsTwoPositions) {
     EXPECT_EQ(request.channel->ports, (ChannelPorts{c.wCmd, c.wCtl}));
     EXPECT_EQ(request.positionHint, c.hint);
 
+    EXPECT_EQ(ForcedPosition(request).has_value(), c.fgForced == 1);
     TakeRequest(request);
-    EXPECT_EQ(_force, c.fgForced);
     EXPECT_EQ(Text(26, 9, 18), c.row9);
     const RunState run(request);
     EXPECT_EQ(run.link._position.channel.ports, (ChannelPorts{c.wCmd, c.wCtl}));
     EXPECT_EQ(run.link._position._bMSSel, c.bSelect);
     ASSERT_TRUE(run.link._channel.has_value());
     EXPECT_EQ(run.link._channel->ports, (ChannelPorts{c.wCmd, c.wCtl}));
-    EXPECT_EQ(RerunCommand(ThisRun()), c.rerun);
+    EXPECT_EQ(RerunCommand(ThisRun(request)), c.rerun);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ChannelLineTest, ::testing::ValuesIn(kLines));

@@ -148,18 +148,16 @@ TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     }
     EXPECT_EQ(request.positionHint, c.hint);
     EXPECT_EQ(request.saveName, "");
+    EXPECT_EQ(request.fileName, c.fileName);
+    EXPECT_EQ(ForcedPosition(request).has_value(), c.force == 1);
 
     TakeRequest(request);
     EXPECT_EQ(_fgHexFile, c.hexFile);
-    EXPECT_EQ(_force, c.force);
     if (c.force) {
         const RunState run(request);
         EXPECT_EQ(run.link._position.channel.ports.wCmd, c.port);
         EXPECT_EQ(run.link._position._bMSSel, c.select);
     }
-    ASSERT_NE(_pcFName, nullptr);
-    EXPECT_STREQ(_pcFName, c.fileName);
-    EXPECT_EQ(_pcSaveFName, nullptr);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
     if (c.force) {
         EXPECT_TRUE(
@@ -214,11 +212,9 @@ TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
         return;
     }
     EXPECT_EQ(request.positionHint, "");
+    EXPECT_EQ(request.saveName, c.saveName);
+    EXPECT_EQ(request.fileName, c.fileName);
     TakeRequest(request);
-    ASSERT_NE(_pcSaveFName, nullptr);
-    EXPECT_STREQ(_pcSaveFName, c.saveName);
-    ASSERT_NE(_pcFName, nullptr);
-    EXPECT_STREQ(_pcFName, c.fileName);
     EXPECT_EQ(_fgHexFile, c.hexFile);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
 }
@@ -267,12 +263,9 @@ TEST_P(VerifyOptionTest, NamesTheImageAndNoSave) {
         return;
     }
     EXPECT_EQ(request.positionHint, c.hint);
+    EXPECT_EQ(request.saveName, "");
+    EXPECT_EQ(request.fileName, c.fileName);
     TakeRequest(request);
-    EXPECT_EQ(_fgVerifyCmd, 1);
-    EXPECT_EQ(_fgReadCmd, 0);
-    EXPECT_EQ(_pcSaveFName, nullptr);
-    ASSERT_NE(_pcFName, nullptr);
-    EXPECT_STREQ(_pcFName, c.fileName);
     EXPECT_EQ(_fgHexFile, c.hexFile);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
 }

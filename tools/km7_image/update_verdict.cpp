@@ -14,6 +14,7 @@
 #include "tools/km7_image/input_file.hpp"
 #include "tools/km7_image/reader_session.hpp"
 #include "tools/km7_image/text_format.hpp"
+#include "ui/command_line.hpp"
 #include "ui/err_msg.hpp"
 #include "ui/globals.hpp"
 
@@ -136,8 +137,12 @@ UpdateVerdict JudgeChecked(const ImageState& image, std::optional<int> chipRow) 
 UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<int> chipRow) {
     ReaderSession session;
     _fgHexFile = kind == ImageKind::kHex ? 1 : 0;
+    // Checked as an update of the image checks it: the file the request names.
+    CommandRequest request;
+    request.eKind = REQ_WRITE;
+    request.fileName = path;
     try {
-        CheckImage(session.image, path.c_str());
+        CheckImage(session.image, request);
     } catch (const ReaderFault& fault) {
         UpdateVerdict verdict = Refused(fault.errIndex, "");
         verdict.fileRefused = true;
