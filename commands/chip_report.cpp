@@ -62,7 +62,7 @@ void SayChipStateAfterFailure(const RunState& run) {
         return;
     }
     // The backup exists by now: the same update again saves nothing.
-    Rerun again = ThisRun();
+    Rerun again = ThisRun(run.image._fgHexFile);
     again.fgSaveOption = 0;
     again.bMode = FoundPosition();
     std::string text =

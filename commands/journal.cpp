@@ -63,7 +63,7 @@ WORD ImageChecksum(const ImageState& image) {
     WORD wSum = 0;
     for (BYTE bWindow = 0; bWindow < image._bChkWindows; ++bWindow) {
         for (DWORD dOffset = 0; dOffset < kWindowSize; ++dOffset) {
-            wSum = static_cast<WORD>(wSum + bCheckedByte(bWindow, dOffset));
+            wSum = static_cast<WORD>(wSum + bCheckedByte(image, bWindow, dOffset));
         }
     }
     return wSum;

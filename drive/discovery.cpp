@@ -176,7 +176,7 @@ int iScanPositions(DriveLink& link) {
         if (iResult == 0) {
             others.Add(scan.position.pcName(), link.preimodel);
         } else if (link._bInquiryStatus == STS_FLASH_READY) {
-            SayFoundInFlashMode(scan.position.pcName(), scan.bMode);
+            SayFoundInFlashMode(scan.position.pcName(), scan.bMode, link._fgHexRequest);
         }
         // No position held an accepted drive: the scan ends at the primary master, most
         // often the boot disk (on a channel of its own, at its slave). The leave command of

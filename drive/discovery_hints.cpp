@@ -24,8 +24,8 @@ std::string Quoted(const BYTE* pbProduct) {
 
 }  // namespace
 
-void SayFoundInFlashMode(const char* pcPosition, BYTE bMode) {
-    Rerun rerun = ThisRun();
+void SayFoundInFlashMode(const char* pcPosition, BYTE bMode, BYTE fgHexRequest) {
+    Rerun rerun = ThisRun(fgHexRequest);
     rerun.bMode = bMode;
     SayAfterScreen(
         "the device at %s gave no INQUIRY answer and reads the flash-mode status 70: it is the "

@@ -8,8 +8,9 @@
 namespace km7 {
 
 // The device at the position (its name and its number 1-4) gave no INQUIRY answer and read
-// the flash-mode status: the drive, left in flash mode, which the forced position takes over.
-void SayFoundInFlashMode(const char* pcPosition, BYTE bMode);
+// the flash-mode status: the drive, left in flash mode, which the forced position takes over;
+// the command to type again names the request's image type fgHexRequest.
+void SayFoundInFlashMode(const char* pcPosition, BYTE bMode, BYTE fgHexRequest);
 // The drive at the position reported pbProduct (16 characters), which is not accepted.
 void SayOtherModel(const char* pcPosition, const BYTE* pbProduct);
 // The products accepted, once after every drive of another model has been named.

@@ -21,6 +21,9 @@ struct DriveLink {
     BYTE _fgIsDrive = 1;
     // The guard word the upgrade packet carries, from the run's request.
     WORD _wGuard = 0;
+    // The request's image type, 1 HEX and 0 binary, for the command a hint tells the owner to
+    // type again.
+    BYTE _fgHexRequest = 1;
     // 1 once the command has sent its first port cycle: from then on every way out sends the
     // leave-flash-mode command. A run that ends before it never touched the drive.
     BYTE _fgDriveTouched = 0;

@@ -46,9 +46,8 @@ void SayNoSuchFile(const std::string& name) {
         return;
     }
     const std::string given = name.substr(0, name.size() - kExtensionLength);
-    Rerun rerun = ThisRun();
+    Rerun rerun = ThisRun(strcasecmp(typed.c_str(), ".HEX") == 0 ? 1 : 0);
     rerun.base = given.substr(0, given.size() - kExtensionLength);
-    rerun.fgHexFile = strcasecmp(typed.c_str(), ".HEX") == 0 ? 1 : 0;
     SayAfterScreen(
         "%s was given with its extension, which km7 adds itself (.HEX, or .KBN when B "
         "follows); give the name without it: %s",

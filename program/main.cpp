@@ -39,7 +39,6 @@ void RunRequest(const CommandRequest& request) {
     if (!request.positionHint.empty()) {
         AddExitNotice("km7: " + request.positionHint + "\n");
     }
-    InitVar();
     printxy1(26, 8, _pcFName);
     RunState run(request);
 

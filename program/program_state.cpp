@@ -1,4 +1,3 @@
-#include "image/identity.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "program/program.hpp"
@@ -10,7 +9,6 @@ namespace km7 {
 void ResetProgramState() {
     ResetConsole();
     ResetUiState();
-    ResetImageState();
     HeapClearFailure();
 }
 

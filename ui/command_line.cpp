@@ -238,7 +238,6 @@ CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv) {
 }
 
 void TakeRequest(const CommandRequest& request) {
-    _fgHexFile = request.fgHexFile;
     _bMode = request.bMode;
     if (const std::optional<DrivePosition> forced = ForcedPosition(request)) {
         _force = 1;
@@ -249,13 +248,6 @@ void TakeRequest(const CommandRequest& request) {
     _pcChannelOption = request.channel ? request.channelOption.c_str() : nullptr;
     _fgReadCmd = request.eKind == REQ_READ ? 1 : 0;
     _fgVerifyCmd = request.eKind == REQ_VERIFY ? 1 : 0;
-}
-
-void InitVar() {
-    _fIn = nullptr;
-    for (BYTE*& pbBank : _ppbWBuf) {
-        pbBank = nullptr;
-    }
 }
 
 void ShowUsage() {

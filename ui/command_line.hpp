@@ -81,13 +81,11 @@ std::optional<DrivePosition> ForcedPosition(const CommandRequest& request);
 // Reads the arguments (program name first) and decides; draws nothing and sends nothing.
 CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv);
 
-// A run's request into the program-wide state: the file type, the position number, the names;
-// a forced position's name is written at column 26, row 9. The request must outlive the run,
-// since the names point into it.
+// A run's request into the program-wide state: the position number, the names; a forced
+// position's name is written at column 26, row 9. The request must outlive the run, since the
+// names point into it.
 void TakeRequest(const CommandRequest& request);
 
-// The image file and the four image banks to empty.
-void InitVar();
 void ShowUsage();
 
 }  // namespace km7

@@ -40,13 +40,13 @@ std::string NameWithoutExtension(const char* pcName) {
     return std::string(pcName, uLen >= kExtensionLength ? uLen - kExtensionLength : uLen);
 }
 
-Rerun ThisRun() {
+Rerun ThisRun(BYTE fgHexFile) {
     Rerun rerun;
     rerun.fgSaveOption = _pcSaveFName != nullptr ? 1 : 0;
     rerun.fgVerify = _fgVerifyCmd;
     rerun.base = NameWithoutExtension(_pcFName);
     rerun.bMode = _force ? _bMode : 0;
-    rerun.fgHexFile = _fgHexFile;
+    rerun.fgHexFile = fgHexFile;
     return rerun;
 }
 

@@ -26,8 +26,9 @@ struct Rerun {
 // A name of this run without the extension that the command line appended to it.
 std::string NameWithoutExtension(const char* pcName);
 
-// This run as the command line set it: its program option, image, forced position and type.
-Rerun ThisRun();
+// This run as the command line set it: its program option, image and forced position, and the
+// image's type fgHexFile.
+Rerun ThisRun(BYTE fgHexFile);
 // "km7 [--channel CMD,CTL] [--backup NAME | --verify] BASE [POSITION] [B]", or
 // "km7 [--channel CMD,CTL] --read NAME [POSITION]"; a name with anything but letters, digits
 // and . _ - / + , : @ % = is quoted for the shell.

@@ -57,9 +57,7 @@ Lines PollCycles(BYTE bA16, BYTE value) {
 void FlashBusTest::SetUp() {
     ResetUiState();
     ResetConsole();
-    _ppbWBuf[0] = bank0.data();
-    cursor_._bWBank = 0;
-    cursor_._wWIdx = 0;
+    image_._ppbWBuf[0] = bank0.data();
     bus.SetResponder([this](WORD port, bool) -> WORD {
         if (port == 0x1F7) {
             return 0x70;
@@ -72,8 +70,6 @@ void FlashBusTest::SetUp() {
 }
 
 void FlashBusTest::TearDown() {
-    _ppbWBuf[0] = nullptr;
-    _ppbWBuf[1] = nullptr;
     InstallPortBus(previousBus_);
     InstallClock(previousClock_);
 }

@@ -105,11 +105,7 @@ int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
             ExpectNoVendorCommandLast(tail.Last(), leaveBase);
         }
     }
-    EXPECT_EQ(_fIn, nullptr);
     EXPECT_EQ(OpenFileCount(), filesBefore) << "the image file was left open";
-    for (BYTE* bank : _ppbWBuf) {
-        EXPECT_EQ(bank, nullptr);
-    }
     EXPECT_EQ(HeapLiveBlocks(), blocksBefore) << "an image bank was not released";
     for (const sim::Violation& violation : sim_->Violations()) {
         ADD_FAILURE() << "violation at cycle " << violation.cycle << ": " << violation.reason;

@@ -179,7 +179,7 @@ TEST_P(ChannelLineTest, TakesOnlyAnIdeChannelAndItsTwoPositions) {
     EXPECT_EQ(run.link._position._bMSSel, c.bSelect);
     ASSERT_TRUE(run.link._channel.has_value());
     EXPECT_EQ(run.link._channel->ports, (ChannelPorts{c.wCmd, c.wCtl}));
-    EXPECT_EQ(RerunCommand(ThisRun()), c.rerun);
+    EXPECT_EQ(RerunCommand(ThisRun(run.image._fgHexFile)), c.rerun);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ChannelLineTest, ::testing::ValuesIn(kLines));

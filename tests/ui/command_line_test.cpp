@@ -150,7 +150,7 @@ TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     EXPECT_EQ(request.saveName, "");
 
     TakeRequest(request);
-    EXPECT_EQ(_fgHexFile, c.hexFile);
+    EXPECT_EQ(RunState(request).image._fgHexFile, c.hexFile);
     EXPECT_EQ(_force, c.force);
     if (c.force) {
         const RunState run(request);
@@ -219,7 +219,7 @@ TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
     EXPECT_STREQ(_pcSaveFName, c.saveName);
     ASSERT_NE(_pcFName, nullptr);
     EXPECT_STREQ(_pcFName, c.fileName);
-    EXPECT_EQ(_fgHexFile, c.hexFile);
+    EXPECT_EQ(RunState(request).image._fgHexFile, c.hexFile);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
 }
 
@@ -273,7 +273,7 @@ TEST_P(VerifyOptionTest, NamesTheImageAndNoSave) {
     EXPECT_EQ(_pcSaveFName, nullptr);
     ASSERT_NE(_pcFName, nullptr);
     EXPECT_STREQ(_pcFName, c.fileName);
-    EXPECT_EQ(_fgHexFile, c.hexFile);
+    EXPECT_EQ(RunState(request).image._fgHexFile, c.hexFile);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
 }
 

@@ -1,6 +1,5 @@
 #include "tools/km7_image/reader_session.hpp"
 
-#include "image/identity.hpp"
 #include "image/image_fault.hpp"
 #include "platform/files.hpp"
 #include "ui/globals.hpp"
@@ -14,12 +13,11 @@ void ThrowReaderFault(int iErrCode) { throw ReaderFault{iErrCode}; }
 
 ReaderSession::ReaderSession() {
     ResetUiState();
-    ResetImageState();
     image.faultHook = ThrowReaderFault;
 }
 
 ReaderSession::~ReaderSession() {
-    ResetImageState();
+    TidyImage(image);
     ResetUiState();
 }
 

@@ -15,7 +15,6 @@
 #include "tools/km7_image/reader_session.hpp"
 #include "tools/km7_image/text_format.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 namespace {
@@ -135,7 +134,7 @@ UpdateVerdict JudgeChecked(const ImageState& image, std::optional<int> chipRow) 
 
 UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<int> chipRow) {
     ReaderSession session;
-    _fgHexFile = kind == ImageKind::kHex ? 1 : 0;
+    session.image._fgHexFile = kind == ImageKind::kHex ? 1 : 0;
     try {
         CheckImage(session.image, path.c_str());
     } catch (const ReaderFault& fault) {
