@@ -57,17 +57,6 @@ std::string DateNow() {
     return text;
 }
 
-// The 16-bit sum of every byte of the checked image, as the checksum line sums them.
-WORD ImageChecksum(const ImageState& image) {
-    WORD wSum = 0;
-    for (BYTE bWindow = 0; bWindow < image._bChkWindows; ++bWindow) {
-        for (DWORD dOffset = 0; dOffset < kWindowSize; ++dOffset) {
-            wSum = static_cast<WORD>(wSum + bCheckedByte(bWindow, dOffset));
-        }
-    }
-    return wSum;
-}
-
 void Append(Journal& journal, const JournalLine& line) {
     if (journal.fd < 0) {
         return;
@@ -259,7 +248,7 @@ void JournalStartUpdate(Journal& journal, const CommandRequest& request, const D
     JournalLine start{"update",
                       {{"date", DateNow()},
                        {"image", request.fileName},
-                       {"checksum", Hex(ImageChecksum(image), 4)},
+                       {"checksum", Hex(wCheckedImageSum(image), 4)},
                        {"windows", std::to_string(image._bChkWindows)},
                        {"address", "0x" + Hex(dImageStart, 5)}}};
     DriveFields(start, request, link, chip);

@@ -14,8 +14,8 @@ namespace {
 unsigned long Address(DWORD dAddr) { return static_cast<unsigned long>(dAddr); }
 
 // One window against the image; 0 once the comparison has come to its end.
-BYTE fgCompareWindow(const DrivePosition& position, DWORD dImageStart, BYTE bWindow,
-                     eReadBackEnd eEnd, FlashComparison& found) {
+BYTE fgCompareWindow(const DrivePosition& position, const ImageState& image, DWORD dImageStart,
+                     BYTE bWindow, eReadBackEnd eEnd, FlashComparison& found) {
     const DWORD dWindowStart = dImageStart + bWindow * kWindowSize;
     // The single-byte read takes A19-A17 as the features register stands.
     SetHighAddress(position.channel, dWindowStart);
@@ -27,7 +27,7 @@ BYTE fgCompareWindow(const DrivePosition& position, DWORD dImageStart, BYTE bWin
             found.dStoppedAt = dAddr;
             return 0;
         }
-        const BYTE bImage = bCheckedByte(bWindow, dOffset);
+        const BYTE bImage = bCheckedByte(image, bWindow, dOffset);
         if (bRWData == bImage) {
             continue;
         }
@@ -59,7 +59,7 @@ FlashComparison CompareFlashWithImage(const DrivePosition& position, const Image
     FlashComparison found;
     ShowVerifying();
     for (BYTE bWindow = 0; bWindow < image._bChkWindows; ++bWindow) {
-        if (!fgCompareWindow(position, dImageStart, bWindow, eEnd, found)) {
+        if (!fgCompareWindow(position, image, dImageStart, bWindow, eEnd, found)) {
             break;
         }
     }

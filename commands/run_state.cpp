@@ -1,12 +1,12 @@
 #include "commands/run_state.hpp"
 
 #include "drive/flash_leave.hpp"
-#include "image/banks.hpp"
-#include "image/image_check.hpp"
+#include "image/image_state.hpp"
 
 namespace km7 {
 
 RunState::RunState(const CommandRequest& request) : request(request) {
+    image._fgHexFile = request.fgHexFile;
     link._channel = request.channel;
     link._wGuard = request.wGuard;
     if (const std::optional<DrivePosition> forced = ForcedPosition(request)) {
@@ -22,9 +22,7 @@ RunState::RunState(const CommandRequest& request) : request(request) {
 RunState::~RunState() { RegisterRunTidy(nullptr); }
 
 void RunState::TidyAtExit() {
-    CloseImage();
-    ReleaseBanks();
-    ReleaseCheckedImage(image);
+    TidyImage(image);
     // Sent also when the drive never entered flash mode: the command is harmless there. A run
     // refused before its first port cycle never touched the drive and sends nothing.
     if (link._fgDriveTouched) {

@@ -14,26 +14,9 @@
 #include "platform/after_screen.hpp"
 #include "platform/console.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 #include "ui/screen.hpp"
 
 namespace km7 {
-namespace {
-
-// The sum the update's checksum line shows for this image: every byte of every window, the
-// 0xFF it fills in where the image supplies nothing included.
-WORD wCheckedImageSum(const ImageState& image) {
-    WORD wSum = 0;
-    for (BYTE bWindow = 0; bWindow < image._bChkWindows; ++bWindow) {
-        for (DWORD dOffset = 0; dOffset < kWindowSize; ++dOffset) {
-            wSum = static_cast<WORD>(wSum + bCheckedByte(bWindow, dOffset));
-        }
-    }
-    return wSum;
-}
-
-}  // namespace
-
 void VerifyCmd(RunState& run) {
     DriveLink& link = run.link;
     // A verify writes nothing, but after a failure the owner is told so all the same, and a

@@ -26,7 +26,6 @@
 #include "platform/progress_lines.hpp"
 #include "ui/command_line.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 #include "ui/screen.hpp"
 
 namespace km7 {
@@ -39,8 +38,8 @@ void ChangedImageFault(int iErrCode) { ErrMsg(iErrCode == ERR_FORMAT ? ERR_READ_
 
 // One pass over the whole image, from its first window.
 eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageStart) {
-    CloseImage();
-    ReleaseBanks();
+    CloseImage(run.image);
+    ReleaseBanks(run.image);
     pass._wDataSum = 0;
     pass.bBankCnt = 0;
     pass._dStartAddr = dImageStart;
@@ -60,7 +59,7 @@ eStep WriteImage(RunState& run, PassState& pass, ChipState& chip, DWORD dImageSt
     printxy1(26, 12, reinterpret_cast<const char*>(run.image.imodel));
     printxy1(31, 15, reinterpret_cast<const char*>(run.image.irevision));
     printxy1(31, 16, reinterpret_cast<const char*>(run.image.idate));
-    CloseImage();
+    CloseImage(run.image);
     return STEP_DONE;
 }
 

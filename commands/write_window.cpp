@@ -18,7 +18,6 @@
 #include "image/read_file.hpp"
 #include "platform/progress_lines.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -113,7 +112,7 @@ BYTE fgProgramWindow(Progress& progress, ImageState& image, PassState& pass, Fla
     ShowProgressStart();
     ProgressLine("window %d of %d: writing", pass.bBankCnt + 1, image._bChkWindows);
     for (DWORD dWrtCnt = 0; dWrtCnt < image._dISize; dWrtCnt += chip._wWRITE_SEC_SIZE) {
-        if (!fgSProgramFlash(bus, chip, image.cursor, pass.dAddr)) {
+        if (!fgSProgramFlash(bus, chip, image, pass.dAddr)) {
             return 0;
         }
         pass.dAddr += chip._wWRITE_SEC_SIZE;
@@ -166,7 +165,7 @@ eStep WriteWindow(DriveLink& link, Progress& progress, ImageState& image, PassSt
         return Failed(pass.bRtyCnt, chip, ERR_WRITE_FLASH);
     }
     JournalStep(journal, "written", "window", pass.bBankCnt + 1);
-    ReleaseBanks();
+    ReleaseBanks(image);
     if (!fgAgain) {
         return STEP_DONE;
     }

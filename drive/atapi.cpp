@@ -5,7 +5,6 @@
 #include "drive/taskfile.hpp"
 #include "platform/clock.hpp"
 #include "platform/ports.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 

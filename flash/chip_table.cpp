@@ -2,7 +2,6 @@
 #include "flash/chip_table.hpp"
 
 #include "image/banks.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 

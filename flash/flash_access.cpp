@@ -2,9 +2,8 @@
 
 #include "drive/discovery.hpp"
 #include "drive/taskfile.hpp"
-#include "image/banks.hpp"
+#include "image/image_state.hpp"
 #include "platform/ports.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -56,8 +55,9 @@ BYTE bProgramStep(const IdeChannel& channel, BYTE bData, BYTE bA16) {
     return bPollStep(channel, bA16);
 }
 
-BYTE fgRangeInBank(const BankCursor& cursor, WORD wLen) {
-    return wLen >= 1 && cursor._bWBank < kBankCount && _ppbWBuf[cursor._bWBank] != nullptr &&
+BYTE fgRangeInBank(const ImageState& image, WORD wLen) {
+    const BankCursor& cursor = image.cursor;
+    return wLen >= 1 && cursor._bWBank < kBankCount && image._ppbWBuf[cursor._bWBank] != nullptr &&
                    DWORD{cursor._wWIdx} + wLen <= kBankSize
                ? 1
                : 0;
@@ -84,11 +84,11 @@ BYTE fgFlashBWrite(const DrivePosition& position, DWORD dAddr, BYTE bRWData) {
     return 1;
 }
 
-BYTE fgVerifyFlash(FlashBus& bus, const BankCursor& cursor, DWORD dAddr, WORD wLen) {
-    if (!fgRangeInBank(cursor, wLen)) {
+BYTE fgVerifyFlash(FlashBus& bus, const ImageState& image, DWORD dAddr, WORD wLen) {
+    if (!fgRangeInBank(image, wLen)) {
         return 0;
     }
-    const BYTE* pbImage = _ppbWBuf[cursor._bWBank] + cursor._wWIdx;
+    const BYTE* pbImage = image._ppbWBuf[image.cursor._bWBank] + image.cursor._wWIdx;
     for (WORD wCnt = 0; wCnt < wLen; ++wCnt) {
         BYTE bData = 0;
         if (!bus.fgReadByte(dAddr + wCnt, &bData) || bData != pbImage[wCnt]) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "flash/flash_bus.hpp"
-#include "image/banks.hpp"
+#include "image/image_state.hpp"
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
 
@@ -32,16 +32,16 @@ BYTE bPollStep(const IdeChannel& channel, BYTE bA16);
 // A write step whose last code is a poll step: the first byte polled while programming.
 BYTE bProgramStep(const IdeChannel& channel, BYTE bData, BYTE bA16);
 
-// 1 when wLen bytes from cursor._wWIdx on lie inside the allocated bank cursor._bWBank (wLen
-// at least 1).
-BYTE fgRangeInBank(const BankCursor& cursor, WORD wLen);
+// 1 when wLen bytes from image.cursor._wWIdx on lie inside the allocated bank
+// image.cursor._bWBank (wLen at least 1).
+BYTE fgRangeInBank(const ImageState& image, WORD wLen);
 
 // The flash byte at dAddr into *pbRWData; bRWData to the flash at dAddr. 0 when the drive did
 // not get ready for the data step.
 BYTE fgFlashBRead(const DrivePosition& position, DWORD dAddr, BYTE* pbRWData);
 BYTE fgFlashBWrite(const DrivePosition& position, DWORD dAddr, BYTE bRWData);
-// 1 when the wLen bytes from dAddr on read as the image bank cursor._bWBank from cursor._wWIdx
-// on; 0 at the first difference, or when a read failed.
-BYTE fgVerifyFlash(FlashBus& bus, const BankCursor& cursor, DWORD dAddr, WORD wLen);
+// 1 when the wLen bytes from dAddr on read as the image bank image.cursor._bWBank from
+// image.cursor._wWIdx on; 0 at the first difference, or when a read failed.
+BYTE fgVerifyFlash(FlashBus& bus, const ImageState& image, DWORD dAddr, WORD wLen);
 
 }  // namespace km7

@@ -4,10 +4,9 @@
 #include "flash/chip_state.hpp"
 #include "flash/chip_table.hpp"
 #include "flash/flash_access.hpp"
-#include "image/banks.hpp"
+#include "image/image_state.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -47,8 +46,9 @@ BYTE fgProgramByte(FlashBus& bus, ChipState& chip, DWORD dAddr, BYTE b, BYTE* pb
 }
 
 // One program command per byte; 0xFF bytes are already erased and cost nothing.
-BYTE fgProgramBytes(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD dAddr1) {
-    const BYTE* pbBank = _ppbWBuf[cursor._bWBank];
+BYTE fgProgramBytes(FlashBus& bus, ChipState& chip, ImageState& image, DWORD dAddr1) {
+    BankCursor& cursor = image.cursor;
+    const BYTE* pbBank = image._ppbWBuf[cursor._bWBank];
     BYTE bRtyCnt = 0;
     WORD wBufIdx = cursor._wWIdx;
     DWORD dAddr = dAddr1;
@@ -78,11 +78,11 @@ BYTE fgProgramBytes(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD dA
 }
 
 // Loads one page after a program command; the chip erases and programs it as a whole.
-BYTE fgLoadPage(FlashBus& bus, ChipState& chip, const BankCursor& cursor, DWORD dAddr1) {
+BYTE fgLoadPage(FlashBus& bus, ChipState& chip, const ImageState& image, DWORD dAddr1) {
     if (!fgFlashCmd(bus, FLASH_CMD_PROGRAM)) {
         return 0;
     }
-    const BYTE* pbImage = _ppbWBuf[cursor._bWBank] + cursor._wWIdx;
+    const BYTE* pbImage = image._ppbWBuf[image.cursor._bWBank] + image.cursor._wWIdx;
     for (WORD wCnt = 0; wCnt < chip._wWRITE_SEC_SIZE; ++wCnt) {
         if (!bus.fgWriteByte(dAddr1 + wCnt, pbImage[wCnt])) {
             return 0;
@@ -92,14 +92,15 @@ BYTE fgLoadPage(FlashBus& bus, ChipState& chip, const BankCursor& cursor, DWORD 
     return 1;
 }
 
-BYTE fgWritePage(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD dAddr1) {
+BYTE fgWritePage(FlashBus& bus, ChipState& chip, ImageState& image, DWORD dAddr1) {
+    BankCursor& cursor = image.cursor;
     const WORD wUnit = chip._wWRITE_SEC_SIZE;
     const DWORD dLast = dAddr1 + wUnit - 1;
-    const BYTE bLastImage = _ppbWBuf[cursor._bWBank][cursor._wWIdx + wUnit - 1];
+    const BYTE bLastImage = image._ppbWBuf[cursor._bWBank][cursor._wWIdx + wUnit - 1];
     BYTE bRtyCnt = 0;
     for (;;) {
         StartAttempt(bus, chip, dAddr1);
-        if (!fgLoadPage(bus, chip, cursor, dAddr1)) {
+        if (!fgLoadPage(bus, chip, image, dAddr1)) {
             return 0;
         }
         // The page has settled once its last byte reads the same twice and equals the image.
@@ -114,7 +115,7 @@ BYTE fgWritePage(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD dAddr
             fgSettled = bTmp2 == bTmp1 && bus.bHeldByte() == bLastImage;
             bTmp1 = bTmp2;
         }
-        if (fgSettled && fgVerifyFlash(bus, cursor, dAddr1, wUnit)) {
+        if (fgSettled && fgVerifyFlash(bus, image, dAddr1, wUnit)) {
             cursor._wWIdx = static_cast<WORD>(cursor._wWIdx + wUnit);
             return 1;
         }
@@ -130,16 +131,16 @@ BYTE fgWritePage(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD dAddr
 
 }  // namespace
 
-BYTE fgSProgramFlash(FlashBus& bus, ChipState& chip, BankCursor& cursor, DWORD dAddr) {
+BYTE fgSProgramFlash(FlashBus& bus, ChipState& chip, ImageState& image, DWORD dAddr) {
     // A unit of 0 bytes (no chip identified) or one outside the loaded bank is refused.
-    if (!fgRangeInBank(cursor, chip._wWRITE_SEC_SIZE)) {
+    if (!fgRangeInBank(image, chip._wWRITE_SEC_SIZE)) {
         return 0;
     }
     if (chip._eWrtMd != WRT_JEDEC && chip._eWrtMd != WRT_ATMEL) {
         return 0;
     }
-    const BYTE fgDone = chip._eWrtMd == WRT_JEDEC ? fgProgramBytes(bus, chip, cursor, dAddr)
-                                                  : fgWritePage(bus, chip, cursor, dAddr);
+    const BYTE fgDone = chip._eWrtMd == WRT_JEDEC ? fgProgramBytes(bus, chip, image, dAddr)
+                                                  : fgWritePage(bus, chip, image, dAddr);
     if (chip.pRecord != nullptr) {
         chip.pRecord->RecordWriteUnit(dAddr, chip._wWRITE_SEC_SIZE, fgDone);
     }

@@ -3,24 +3,24 @@
 #include <cstring>
 
 #include "image/image_fault.hpp"
+#include "image/image_state.hpp"
 #include "platform/heap.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 
-void AllocBank(const ImageState& image, BYTE bank) {
+void AllocBank(ImageState& image, BYTE bank) {
     // A bank still held from an earlier window would be lost when its entry is overwritten.
-    HeapFree(_ppbWBuf[bank]);
-    _ppbWBuf[bank] = static_cast<BYTE*>(HeapAlloc(kBankSize));
-    if (_ppbWBuf[bank] == nullptr) {
+    HeapFree(image._ppbWBuf[bank]);
+    image._ppbWBuf[bank] = static_cast<BYTE*>(HeapAlloc(kBankSize));
+    if (image._ppbWBuf[bank] == nullptr) {
         ImageFault(image, ERR_ALLOC);
     }
-    std::memset(_ppbWBuf[bank], 0xFF, kBankSize);
+    std::memset(image._ppbWBuf[bank], 0xFF, kBankSize);
 }
 
-void ReleaseBanks() {
-    for (BYTE*& pbBank : _ppbWBuf) {
+void ReleaseBanks(ImageState& image) {
+    for (BYTE*& pbBank : image._ppbWBuf) {
         if (pbBank != nullptr) {
             HeapFree(pbBank);
             pbBank = nullptr;

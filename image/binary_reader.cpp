@@ -4,7 +4,6 @@
 #include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -12,27 +11,28 @@ eReadResult iReadBinFile(ImageState& image) {
     ImageReader& reader = image.reader;
     if (reader.dFLen <= static_cast<long>(kWindowSize)) {
         // A HEX image opened as binary would be programmed as text.
-        if (kfgetc(_fIn) == ':') {
+        if (kfgetc(image._fIn) == ':') {
             ImageFault(image, ERR_FORMAT);
         }
-        kfseek(_fIn, 0, kSeekEnd);
-        reader.dFLen = kftell(_fIn);
+        kfseek(image._fIn, 0, kSeekEnd);
+        reader.dFLen = kftell(image._fIn);
         if (reader.dFLen == 0) {
             return READ_FAILED;
         }
     }
     image._dISize = kWindowSize;
-    kfseek(_fIn, reader.dFLPos, kSeekSet);
+    kfseek(image._fIn, reader.dFLPos, kSeekSet);
 
     const BYTE bBanks = static_cast<BYTE>(((image._dISize - 1) >> 15) + 1);
     for (image.cursor._bWBank = 0; image.cursor._bWBank < bBanks; ++image.cursor._bWBank) {
         AllocBank(image, image.cursor._bWBank);
-        WORD sCnt = static_cast<WORD>(kfread(_ppbWBuf[image.cursor._bWBank], kBankSize, _fIn));
+        WORD sCnt =
+            static_cast<WORD>(kfread(image._ppbWBuf[image.cursor._bWBank], kBankSize, image._fIn));
         if (image.cursor._bWBank == 0) {
             SearchIdentity(image);
         }
-        if (sCnt != kBankSize && !kfeof(_fIn)) {
-            ReleaseBanks();
+        if (sCnt != kBankSize && !kfeof(image._fIn)) {
+            ReleaseBanks(image);
             return READ_FAILED;
         }
     }

@@ -6,7 +6,6 @@
 #include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -37,16 +36,16 @@ constexpr std::array<BYTE, 256> kDigitValue = [] {
 
 // The next character; the end of the file reads as 0xFF, and so does a byte 0xFF, which
 // therefore ends the image too.
-BYTE bGetChr(ImageReader& reader) {
-    ++reader._dHexChars;
-    return static_cast<BYTE>(kfgetc(_fIn));
+BYTE bGetChr(ImageState& image) {
+    ++image.reader._dHexChars;
+    return static_cast<BYTE>(kfgetc(image._fIn));
 }
 
 }  // namespace
 
 void Scan(ImageState& image, char cChr) {
     for (;;) {
-        BYTE bChr = bGetChr(image.reader);
+        BYTE bChr = bGetChr(image);
         if (bChr == 0xFF) {
             ImageFault(image, ERR_FORMAT);
         }
@@ -57,7 +56,7 @@ void Scan(ImageState& image, char cChr) {
 }
 
 BYTE bGetN(ImageState& image) {
-    BYTE bValue = kDigitValue[bGetChr(image.reader)];
+    BYTE bValue = kDigitValue[bGetChr(image)];
     if (bValue == kNoDigit) {
         ImageFault(image, ERR_FORMAT);
     }
@@ -93,7 +92,7 @@ eReadResult iReadHexFile(ImageState& image) {
             while (bCnt > 0) {
                 image.cursor._bWBank = static_cast<BYTE>(wTAddr >> 15);
                 image.cursor._wWIdx = static_cast<WORD>(wTAddr & 0x7FFF);
-                _ppbWBuf[image.cursor._bWBank][image.cursor._wWIdx] = bGetByte(image);
+                image._ppbWBuf[image.cursor._bWBank][image.cursor._wWIdx] = bGetByte(image);
                 wTAddr = static_cast<WORD>(wTAddr + 1);
                 --bCnt;
             }

@@ -1,7 +1,6 @@
 #include "image/identity.hpp"
 
 #include "image/image_state.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -19,7 +18,7 @@ BYTE fgHeaderAt(const BYTE* pbBank, WORD wTCnt) {
 }  // namespace
 
 void SearchIdentity(ImageState& image) {
-    const BYTE* pbBank = _ppbWBuf[0];
+    const BYTE* pbBank = image._ppbWBuf[0];
     for (WORD wTCnt = 0; wTCnt <= kLastIdentityStart; ++wTCnt) {
         if (fgHeaderAt(pbBank, wTCnt)) {
             for (BYTE bTCnt = 0; bTCnt < kIdentityLength; ++bTCnt) {

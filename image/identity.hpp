@@ -20,6 +20,4 @@ struct ImageState;
 // image.FileInquiry.
 void SearchIdentity(ImageState& image);
 
-void ResetImageState();
-
 }  // namespace km7

@@ -16,8 +16,8 @@ namespace {
 // The reader's banks become window bWindow of the checked image.
 void KeepWindow(ImageState& image, BYTE bWindow) {
     for (int bank = 0; bank < 2; ++bank) {
-        _ppbChkBuf[2 * bWindow + bank] = _ppbWBuf[bank];
-        _ppbWBuf[bank] = nullptr;
+        image._ppbChkBuf[2 * bWindow + bank] = image._ppbWBuf[bank];
+        image._ppbWBuf[bank] = nullptr;
     }
     std::memcpy(image._ppbChkInquiry[bWindow], image.FileInquiry, kIdentityLength);
 }
@@ -25,18 +25,18 @@ void KeepWindow(ImageState& image, BYTE bWindow) {
 }  // namespace
 
 void OpenImage(ImageState& image, const CommandRequest& request) {
-    _fIn = kfopen(request.fileName.c_str(), _fgHexFile ? "r" : "rb");
-    if (_fIn == nullptr) {
+    image._fIn = kfopen(request.fileName.c_str(), image._fgHexFile ? "r" : "rb");
+    if (image._fIn == nullptr) {
         SayWhyImageNotOpened(request);
         ImageFault(image, ERR_OPEN_INPUT);
     }
     image.reader = ImageReader{};
 }
 
-void CloseImage() {
-    if (_fIn != nullptr) {
-        kfclose(_fIn);
-        _fIn = nullptr;
+void CloseImage(ImageState& image) {
+    if (image._fIn != nullptr) {
+        kfclose(image._fIn);
+        image._fIn = nullptr;
     }
 }
 
@@ -65,7 +65,7 @@ void CheckImage(ImageState& image, const CommandRequest& request) {
             break;
         }
     }
-    CloseImage();
+    CloseImage(image);
     std::memcpy(image.FileInquiry, pbCarried, kIdentityLength);
 }
 
@@ -78,22 +78,29 @@ BYTE fgSameAsChecked(const ImageState& image, BYTE bWindow, BYTE fgAgain) {
         return 0;
     }
     for (int bank = 0; bank < 2; ++bank) {
-        if (std::memcmp(_ppbWBuf[bank], _ppbChkBuf[2 * bWindow + bank], kBankSize) != 0) {
+        const BYTE* pbChecked = image._ppbChkBuf[2 * bWindow + bank];
+        if (std::memcmp(image._ppbWBuf[bank], pbChecked, kBankSize) != 0) {
             return 0;
         }
     }
     return 1;
 }
 
-void ReleaseCheckedBanks() {
-    for (BYTE*& pbBank : _ppbChkBuf) {
-        HeapFree(pbBank);
-        pbBank = nullptr;
+WORD wCheckedImageSum(const ImageState& image) {
+    WORD wSum = 0;
+    for (BYTE bWindow = 0; bWindow < image._bChkWindows; ++bWindow) {
+        for (DWORD dOffset = 0; dOffset < kWindowSize; ++dOffset) {
+            wSum = static_cast<WORD>(wSum + bCheckedByte(image, bWindow, dOffset));
+        }
     }
+    return wSum;
 }
 
 void ReleaseCheckedImage(ImageState& image) {
-    ReleaseCheckedBanks();
+    for (BYTE*& pbBank : image._ppbChkBuf) {
+        HeapFree(pbBank);
+        pbBank = nullptr;
+    }
     image._bChkWindows = 0;
     image._fgChkMore = 0;
     std::memset(image._ppbChkInquiry, 0, sizeof image._ppbChkInquiry);

@@ -1,6 +1,6 @@
 // The image check: the whole image read once, through the update's own readers, before the
-// drive is touched, and kept for the run (the banks in _ppbChkBuf, the rest in ImageState). The
-// write compares every window it loads with it, and the read-back compares the flash with it.
+// drive is touched, and kept for the run in ImageState (its banks in _ppbChkBuf). The write
+// compares every window it loads with it, and the read-back compares the flash with it.
 #pragma once
 
 #include "image/identity.hpp"
@@ -8,16 +8,15 @@
 #include "image/read_file.hpp"
 #include "platform/types.hpp"
 #include "ui/command_line.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 
-// Opens the request's image file as _fIn, in text mode for a HEX image and binary mode
+// Opens the request's image file as image._fIn, in text mode for a HEX image and binary mode
 // otherwise, and puts image.reader at its first byte; ImageFault(ERR_OPEN_INPUT) when it
 // cannot be opened. A name that matches several files ignoring case is refused, and the
 // candidates are named on standard error at the exit.
 void OpenImage(ImageState& image, const CommandRequest& request);
-void CloseImage();
+void CloseImage(ImageState& image);
 
 // Reads the request's image whole and keeps it. Every failure ends through ImageFault, as the
 // update would end for it: 252 the file cannot be opened, 250 it cannot be read, 249 a format
@@ -30,13 +29,16 @@ void CheckImage(ImageState& image, const CommandRequest& request);
 BYTE fgSameAsChecked(const ImageState& image, BYTE bWindow, BYTE fgAgain);
 
 // The checked byte at window offset dOffset of window bWindow.
-inline BYTE bCheckedByte(BYTE bWindow, DWORD dOffset) {
-    return _ppbChkBuf[2 * bWindow + (dOffset >> 15)][dOffset & 0x7FFF];
+inline BYTE bCheckedByte(const ImageState& image, BYTE bWindow, DWORD dOffset) {
+    return image._ppbChkBuf[2 * bWindow + (dOffset >> 15)][dOffset & 0x7FFF];
 }
 
-// Frees the checked image's banks and empties their entries.
-void ReleaseCheckedBanks();
-// The banks freed and image's account of the checked image put back to none.
+// The 16-bit sum of every byte of the checked image's windows, the 0xFF filled in where the
+// image supplies nothing included: the checksum line's sum for this image.
+WORD wCheckedImageSum(const ImageState& image);
+
+// The checked image's banks freed and their entries emptied, and image's account of the
+// checked image put back to none.
 void ReleaseCheckedImage(ImageState& image);
 
 }  // namespace km7

@@ -1,5 +1,5 @@
-// Loads the next image window from _fIn into the image banks: the HEX reader when _fgHexFile
-// is set, the binary reader otherwise.
+// Loads the next image window from image._fIn into image._ppbWBuf: the HEX reader when
+// image._fgHexFile is set, the binary reader otherwise.
 #pragma once
 
 #include "platform/types.hpp"

@@ -33,12 +33,11 @@ void RunRequest(const CommandRequest& request) {
         ProgramExit(1);
     }
 
-    TakeRequest(request);
+    ShowForcedPosition(request);
     // Said after the screen: a position that was not a plain 1 to 4 still runs as it was read.
     if (!request.positionHint.empty()) {
         AddExitNotice("km7: " + request.positionHint + "\n");
     }
-    InitVar();
     printxy1(26, 8, request.fileName.c_str());
     RunState run(request);
 

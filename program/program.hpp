@@ -14,8 +14,8 @@ namespace km7 {
 // the screen and any port; any other request returns.
 void EndIfRefused(const CommandRequest& request);
 
-// Every program-wide variable of every folder back to its start value, the console cleared
-// and no heap fault armed: the state of a fresh process, for runs of main in-process.
+// The console cleared and no heap fault armed, as in a fresh process, for runs of main
+// in-process; everything else a run holds comes fresh with its RunState.
 void ResetProgramState();
 
 }  // namespace km7

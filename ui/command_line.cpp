@@ -237,17 +237,9 @@ CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv) {
     return ParseAfterChannel(iArgc, ppcArgv, CommandRequest{});
 }
 
-void TakeRequest(const CommandRequest& request) {
-    _fgHexFile = request.fgHexFile;
+void ShowForcedPosition(const CommandRequest& request) {
     if (const std::optional<DrivePosition> forced = ForcedPosition(request)) {
         printxy1(26, 9, forced->pcName());
-    }
-}
-
-void InitVar() {
-    _fIn = nullptr;
-    for (BYTE*& pbBank : _ppbWBuf) {
-        pbBank = nullptr;
     }
 }
 

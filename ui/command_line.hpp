@@ -7,7 +7,6 @@
 
 #include "platform/ide_channel.hpp"
 #include "platform/types.hpp"
-#include "ui/globals.hpp"
 
 namespace km7 {
 
@@ -81,12 +80,9 @@ std::optional<DrivePosition> ForcedPosition(const CommandRequest& request);
 // Reads the arguments (program name first) and decides; draws nothing and sends nothing.
 CommandRequest ParseCommandLine(int iArgc, const char* const* ppcArgv);
 
-// A run's request into the program-wide state: the file type; a forced position's name is
-// written at column 26, row 9. The rest of the request the run keeps.
-void TakeRequest(const CommandRequest& request);
+// A forced position's name, written at column 26, row 9, as the command line shows it.
+void ShowForcedPosition(const CommandRequest& request);
 
-// The image file and the four image banks to empty.
-void InitVar();
 void ShowUsage();
 
 }  // namespace km7

@@ -10,7 +10,6 @@
 #include "platform/heap.hpp"
 #include "program/program.hpp"
 #include "tests/support/exit_capture.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -74,7 +73,6 @@ void UpdateTest::SetUp() { ResetProgramState(); }
 
 void UpdateTest::TearDown() {
     SetConsoleObserver(nullptr);
-    ResetUiState();
     HeapClearFailure();
 }
 

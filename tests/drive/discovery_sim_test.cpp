@@ -17,7 +17,6 @@
 #include "tests/support/exit_capture.hpp"
 #include "tests/support/legacy_position.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -61,14 +60,10 @@ class DiscoverySimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetConsole();
-        ResetUiState();
         HeapClearFailure();
         link._wGuard = sim::kDefaultGuardWord;
     }
-    void TearDown() override {
-        ClearExitActions();
-        ResetUiState();
-    }
+    void TearDown() override { ClearExitActions(); }
 
     // Runs discovery on a simulator built from `config`, at `forced` or by the scan.
     void Discover(SimConfig config, std::optional<Forced> forced = std::nullopt) {

@@ -8,7 +8,6 @@
 #include "platform/keyboard.hpp"
 #include "tests/drive/drive_bus_fixture.hpp"
 #include "tests/support/legacy_position.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {

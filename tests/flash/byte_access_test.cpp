@@ -4,7 +4,6 @@
 #include "image/banks.hpp"
 #include "tests/flash/flash_bus_fixture.hpp"
 #include "tests/support/legacy_position.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -51,10 +50,10 @@ TEST_F(ByteAccess, HighAddressBitsGoToFeaturesOnly) {
 TEST_F(ByteAccess, VerifyReadsTheWholeRangeAndKeepsTheIndex) {
     bank0[0x100] = 0xA1;
     bank0[0x101] = 0xA2;
-    cursor_._wWIdx = 0x100;
+    image_.cursor._wWIdx = 0x100;
     bus.Script(0x1F3, {0xA1, 0xA2});
-    ASSERT_EQ(fgVerifyFlash(flash, cursor_, 0x1FFFE, 2), 1);
-    EXPECT_EQ(cursor_._wWIdx, 0x100);
+    ASSERT_EQ(fgVerifyFlash(flash, image_, 0x1FFFE, 2), 1);
+    EXPECT_EQ(image_.cursor._wWIdx, 0x100);
     EXPECT_EQ(Trace(), (Lines{"W8 1F2 95", "W8 1F5 FF", "W8 1F4 FE", "R8 1F7 70", "W8 1F2 A0",
                               "W8 1F2 88", "R8 1F3 A1", "W8 1F2 95", "W8 1F5 FF", "W8 1F4 FF",
                               "R8 1F7 70", "W8 1F2 A0", "W8 1F2 88", "R8 1F3 A2"}));
@@ -64,20 +63,20 @@ TEST_F(ByteAccess, VerifyStopsAtTheFirstDifference) {
     bank0[0x10] = 0x01;
     bank0[0x11] = 0x02;
     bank0[0x12] = 0x03;
-    cursor_._wWIdx = 0x10;
+    image_.cursor._wWIdx = 0x10;
     bus.Script(0x1F3, {0x01, 0x07, 0x03});
-    EXPECT_EQ(fgVerifyFlash(flash, cursor_, 0x4000, 3), 0);
-    EXPECT_EQ(cursor_._wWIdx, 0x10);
+    EXPECT_EQ(fgVerifyFlash(flash, image_, 0x4000, 3), 0);
+    EXPECT_EQ(image_.cursor._wWIdx, 0x10);
     EXPECT_EQ(Trace(), ReadCycles(0x4000, 0x01) + ReadCycles(0x4001, 0x07));
 }
 
 TEST_F(ByteAccess, VerifyRefusesARangeOutsideTheBank) {
-    cursor_._wWIdx = 0x7FFF;
-    EXPECT_EQ(fgVerifyFlash(flash, cursor_, 0, 2), 0);
-    cursor_._wWIdx = 0;
-    EXPECT_EQ(fgVerifyFlash(flash, cursor_, 0, 0), 0);
-    cursor_._bWBank = 1;  // not loaded
-    EXPECT_EQ(fgVerifyFlash(flash, cursor_, 0, 1), 0);
+    image_.cursor._wWIdx = 0x7FFF;
+    EXPECT_EQ(fgVerifyFlash(flash, image_, 0, 2), 0);
+    image_.cursor._wWIdx = 0;
+    EXPECT_EQ(fgVerifyFlash(flash, image_, 0, 0), 0);
+    image_.cursor._bWBank = 1;  // not loaded
+    EXPECT_EQ(fgVerifyFlash(flash, image_, 0, 1), 0);
     EXPECT_TRUE(Trace().empty());
 }
 
@@ -89,7 +88,7 @@ TEST_F(ByteAccess, ADriveThatNeverGetsReadyFailsTheAccessBeforeItsDataStep) {
     BYTE bRWData = 0;
     EXPECT_EQ(fgFlashBWrite(link._position, 0x10, 0x12), 0);
     EXPECT_EQ(fgFlashBRead(link._position, 0x10, &bRWData), 0);
-    EXPECT_EQ(fgVerifyFlash(flash, cursor_, 0x10, 1), 0);
+    EXPECT_EQ(fgVerifyFlash(flash, image_, 0x10, 1), 0);
     for (const std::string& line : Trace()) {
         EXPECT_NE(line.substr(0, 6), "W8 1F3");
         EXPECT_NE(line.substr(0, 6), "R8 1F3");

@@ -6,7 +6,6 @@
 #include "flash/erase.hpp"
 #include "tests/flash/flash_bus_fixture.hpp"
 #include "tests/flash/typed_chip_table.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {

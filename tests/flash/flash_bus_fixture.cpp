@@ -5,7 +5,6 @@
 #include "flash/chip_table.hpp"
 #include "image/banks.hpp"
 #include "platform/console.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -55,11 +54,8 @@ Lines PollCycles(BYTE bA16, BYTE value) {
 }
 
 void FlashBusTest::SetUp() {
-    ResetUiState();
     ResetConsole();
-    _ppbWBuf[0] = bank0.data();
-    cursor_._bWBank = 0;
-    cursor_._wWIdx = 0;
+    image_._ppbWBuf[0] = bank0.data();
     bus.SetResponder([this](WORD port, bool) -> WORD {
         if (port == 0x1F7) {
             return 0x70;
@@ -72,8 +68,6 @@ void FlashBusTest::SetUp() {
 }
 
 void FlashBusTest::TearDown() {
-    _ppbWBuf[0] = nullptr;
-    _ppbWBuf[1] = nullptr;
     InstallPortBus(previousBus_);
     InstallClock(previousClock_);
 }

@@ -12,7 +12,7 @@
 #include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/drive_flash_bus.hpp"
-#include "image/banks.hpp"
+#include "image/image_state.hpp"
 #include "platform/clock.hpp"
 #include "platform/recording_bus.hpp"
 #include "platform/types.hpp"
@@ -41,7 +41,7 @@ Lines PollCycles(BYTE bA16, BYTE value);
 
 class FlashBusTest : public ::testing::Test {
 protected:
-    BankCursor cursor_;  // where the write stands in the banks
+    ImageState image_;  // the window's banks and where the write stands in them
     void SetUp() override;
     void TearDown() override;
 

@@ -6,19 +6,15 @@
 #include "flash/program_unit.hpp"
 #include "image/banks.hpp"
 #include "platform/console.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 
 void FlashSimTest::SetUp() {
-    ResetUiState();
     ResetConsole();
     for (int bank = 0; bank < 2; ++bank) {
         banks_[bank].assign(0x8000, 0xFF);
-        _ppbWBuf[bank] = banks_[bank].data();
+        image_._ppbWBuf[bank] = banks_[bank].data();
     }
-    cursor_._bWBank = 0;
-    cursor_._wWIdx = 0;
 }
 
 void FlashSimTest::TearDown() {
@@ -29,8 +25,6 @@ void FlashSimTest::TearDown() {
     }
     installed_.reset();
     simulator.reset();
-    _ppbWBuf[0] = nullptr;
-    _ppbWBuf[1] = nullptr;
 }
 
 void FlashSimTest::Start(sim::SimConfig config) {
@@ -52,15 +46,15 @@ void FlashSimTest::LoadWindow(const std::vector<BYTE>& window) {
 }
 
 BYTE FlashSimTest::fgProgramWindow() {
-    cursor_._bWBank = 0;
-    cursor_._wWIdx = 0;
+    image_.cursor._bWBank = 0;
+    image_.cursor._wWIdx = 0;
     for (DWORD offset = 0; offset < kWindowSize; offset += chip._wWRITE_SEC_SIZE) {
-        if (!fgSProgramFlash(flash, chip, cursor_, dStartAddr + offset)) {
+        if (!fgSProgramFlash(flash, chip, image_, dStartAddr + offset)) {
             return 0;
         }
-        if (cursor_._wWIdx == kBankSize) {
-            cursor_._wWIdx = 0;
-            ++cursor_._bWBank;
+        if (image_.cursor._wWIdx == kBankSize) {
+            image_.cursor._wWIdx = 0;
+            ++image_.cursor._bWBank;
         }
     }
     return 1;

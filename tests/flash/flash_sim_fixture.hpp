@@ -11,7 +11,7 @@
 #include "drive/drive_link.hpp"
 #include "flash/chip_state.hpp"
 #include "flash/drive_flash_bus.hpp"
-#include "image/banks.hpp"
+#include "image/image_state.hpp"
 #include "platform/types.hpp"
 #include "sim/simulator.hpp"
 
@@ -19,7 +19,7 @@ namespace km7::test {
 
 class FlashSimTest : public ::testing::Test {
 protected:
-    BankCursor cursor_;  // where the write stands in the banks
+    ImageState image_;  // the window's banks and where the write stands in them
     void SetUp() override;
     void TearDown() override;
 

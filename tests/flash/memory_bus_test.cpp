@@ -12,10 +12,10 @@
 #include "flash/erase.hpp"
 #include "flash/program_unit.hpp"
 #include "image/banks.hpp"
+#include "image/image_state.hpp"
 #include "platform/console.hpp"
 #include "tests/flash/memory_bus.hpp"
 #include "tests/flash/typed_chip_table.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -42,20 +42,13 @@ Cycles Repeat(const Cycles& cycles, int times) {
 
 class OnMemoryBus : public ::testing::Test {
 protected:
-    BankCursor cursor_;  // where the write stands in the banks
+    ImageState image_;  // the window's banks and where the write stands in them
     void SetUp() override {
-        ResetUiState();
         ResetConsole();
         previousClock_ = InstallClock(&clock);
-        _ppbWBuf[0] = bank0.data();
-        cursor_._bWBank = 0;
-        cursor_._wWIdx = 0;
+        image_._ppbWBuf[0] = bank0.data();
     }
-    void TearDown() override {
-        _ppbWBuf[0] = nullptr;
-        _ppbWBuf[1] = nullptr;
-        InstallClock(previousClock_);
-    }
+    void TearDown() override { InstallClock(previousClock_); }
     // The chip state that identification leaves for `row`.
     void Identified(BYTE row) {
         const TypedChip& typed = kTypedChips[row];
@@ -213,10 +206,10 @@ TEST_F(OnMemoryBus, PageWriteChipsAreNotErased) {
 
 TEST_F(OnMemoryBus, ErasedBytesAreNotProgrammed) {
     Identified(10);
-    ASSERT_EQ(fgSProgramFlash(chipBus, chip, cursor_, 0x20000), 1);
+    ASSERT_EQ(fgSProgramFlash(chipBus, chip, image_, 0x20000), 1);
     EXPECT_EQ(chipBus.Cycles(), (Cycles{"select 20000"}));
     EXPECT_EQ(chip._wSecSum, 128 * 0xFF);
-    EXPECT_EQ(cursor_._wWIdx, 128);
+    EXPECT_EQ(image_.cursor._wWIdx, 128);
 }
 
 TEST_F(OnMemoryBus, EachByteIsItsProgramCommandItsCycleAndItsPolls) {
@@ -237,39 +230,39 @@ TEST_F(OnMemoryBus, EachByteIsItsProgramCommandItsCycleAndItsPolls) {
         VirtualClock caseClock;
         MemoryBus bus(caseClock);
         Identified(c.row);
-        cursor_._wWIdx = 0;
-        ASSERT_EQ(fgSProgramFlash(bus, chip, cursor_, 0x10000), 1);
+        image_.cursor._wWIdx = 0;
+        ASSERT_EQ(fgSProgramFlash(bus, chip, image_, 0x10000), 1);
         EXPECT_EQ(bus.Cycles(), Cycles{"select 10000"} + Command("A0") + c.program);
         EXPECT_EQ(chip._wSecSum, 0x12 + 127 * 0xFF);
-        EXPECT_EQ(cursor_._wWIdx, 128);
+        EXPECT_EQ(image_.cursor._wWIdx, 128);
     }
 }
 
 TEST_F(OnMemoryBus, ByteThatReadsBackWrongIsProgrammedAgainTenTimesAtMost) {
     Identified(2);
     bank0[5] = 0x34;
-    cursor_._wWIdx = 5;
+    image_.cursor._wWIdx = 5;
     // Each attempt: the program cycle's poll, the toggle wait's poll, the held byte.
     const Cycles wrong =
         Command("A0") + Cycles{"program 0205 34", "poll 0205 34", "poll 0205 34", "held 30"};
     for (int i = 0; i < 10; ++i) {
         chipBus.Script({0x34, 0x34, 0x30});
     }
-    ASSERT_EQ(fgSProgramFlash(chipBus, chip, cursor_, 0x205), 1);
+    ASSERT_EQ(fgSProgramFlash(chipBus, chip, image_, 0x205), 1);
     EXPECT_EQ(chipBus.Cycles(),
               (Cycles{"select 0205"} + Repeat(wrong, 10) + Command("A0") +
                Cycles{"program 0205 34", "poll 0205 34", "poll 0205 34", "held 34"}));
-    EXPECT_EQ(cursor_._wWIdx, 5 + 128);
+    EXPECT_EQ(image_.cursor._wWIdx, 5 + 128);
 
     VirtualClock caseClock;
     MemoryBus bus(caseClock);
     for (int i = 0; i < 11; ++i) {
         bus.Script({0x34, 0x34, 0x30});
     }
-    cursor_._wWIdx = 5;
-    EXPECT_EQ(fgSProgramFlash(bus, chip, cursor_, 0x205), 0);
+    image_.cursor._wWIdx = 5;
+    EXPECT_EQ(fgSProgramFlash(bus, chip, image_, 0x205), 0);
     EXPECT_EQ(bus.Cycles(), Cycles{"select 0205"} + Repeat(wrong, 11));
-    EXPECT_EQ(cursor_._wWIdx, 5);
+    EXPECT_EQ(image_.cursor._wWIdx, 5);
 }
 
 // --- page writing -------------------------------------------------------------------------
@@ -277,9 +270,9 @@ TEST_F(OnMemoryBus, ByteThatReadsBackWrongIsProgrammedAgainTenTimesAtMost) {
 TEST_F(OnMemoryBus, PageIsLoadedSettledAndComparedThenWrittenAgainIfItDiffers) {
     Identified(33);  // 128-byte pages
     std::vector<BYTE> bank1(0x8000, 0x5A);
-    _ppbWBuf[1] = bank1.data();
-    cursor_._bWBank = 1;
-    cursor_._wWIdx = 0x7F80;
+    image_._ppbWBuf[1] = bank1.data();
+    image_.cursor._bWBank = 1;
+    image_.cursor._wWIdx = 0x7F80;
     Cycles load = Cycles{"select FF80"} + Command("A0");
     Cycles compare;
     for (DWORD dAddr = 0xFF80; dAddr <= 0xFFFF; ++dAddr) {
@@ -294,21 +287,21 @@ TEST_F(OnMemoryBus, PageIsLoadedSettledAndComparedThenWrittenAgainIfItDiffers) {
     const Cycles settle = {"read FFFF 5A", "delay 5", "again FFFF 5A", "held 5A"};
     // Settled at the first poll; the compare finds the first byte different once.
     chipBus.Script({0x5A, 0x5A, 0x5A, 0x00});
-    ASSERT_EQ(fgSProgramFlash(chipBus, chip, cursor_, 0xFF80), 1);
+    ASSERT_EQ(fgSProgramFlash(chipBus, chip, image_, 0xFF80), 1);
     EXPECT_EQ(chipBus.Cycles(), load + settle + Cycles{"read FF80 00"} + load + settle + compare);
     EXPECT_EQ(Screen().RowText(1).substr(0, 12), "www fail 1  ");
-    EXPECT_EQ(cursor_._wWIdx, 0x8000);
+    EXPECT_EQ(image_.cursor._wWIdx, 0x8000);
     EXPECT_EQ(chip._wSecSum, 128 * 0x5A);
 }
 
 TEST_F(OnMemoryBus, PageThatNeverSettlesIsWrittenElevenTimesSilently) {
     Identified(41);
-    cursor_._wWIdx = 0x1000;
+    image_.cursor._wWIdx = 0x1000;
     chipBus.ToggleForever();
-    EXPECT_EQ(fgSProgramFlash(chipBus, chip, cursor_, 0x1000), 0);
+    EXPECT_EQ(fgSProgramFlash(chipBus, chip, image_, 0x1000), 0);
     EXPECT_EQ(Count("delay 5"), 11);
     EXPECT_EQ(Count("select 1000"), 11);
-    EXPECT_EQ(cursor_._wWIdx, 0x1000);
+    EXPECT_EQ(image_.cursor._wWIdx, 0x1000);
     EXPECT_EQ(Screen().RowText(1), std::string(80, ' '));
 }
 

@@ -12,7 +12,6 @@
 #include "platform/console.hpp"
 #include "tests/flash/flash_sim_fixture.hpp"
 #include "tests/flash/typed_chip_table.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -108,30 +107,30 @@ protected:
 
 TEST_F(ProgramFail, TenByteMismatchesAreRepairedWithinOneUnit) {
     StartWithFailures(10);
-    EXPECT_EQ(fgSProgramFlash(flash, chip, cursor_, 0), 1);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, image_, 0), 1);
     EXPECT_TRUE(FlashEquals(0, CountingUnit()));
-    EXPECT_EQ(cursor_._wWIdx, 128);
+    EXPECT_EQ(image_.cursor._wWIdx, 128);
     EXPECT_EQ(simulator->FaultHits(sim::FaultKind::kProgramFail), 10u);
 }
 
 TEST_F(ProgramFail, EleventhByteMismatchFailsTheUnit) {
     StartWithFailures(11);
-    EXPECT_EQ(fgSProgramFlash(flash, chip, cursor_, 0), 0);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, image_, 0), 0);
 }
 
 TEST_F(ProgramFail, UnitThatFailsAfterItsFirstBytesLeavesTheCursorAtItsStart) {
     StartWithFailures(11, 5);  // bytes 0-4 take, byte 5 never does
-    EXPECT_EQ(fgSProgramFlash(flash, chip, cursor_, 0), 0);
-    EXPECT_EQ(cursor_._wWIdx, 0);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, image_, 0), 0);
+    EXPECT_EQ(image_.cursor._wWIdx, 0);
 }
 
 TEST_F(ProgramSim, PageThatFailsItsCompareThreeTimesIsReported) {
     StartProgrammed(33, {{sim::FaultKind::kPageFail, 3}});
     const std::vector<BYTE> window = PatternWindow(3);
     LoadWindow(window);
-    cursor_._wWIdx = 0x100;
-    EXPECT_EQ(fgSProgramFlash(flash, chip, cursor_, 0x100), 1);
-    EXPECT_EQ(cursor_._wWIdx, 0x180);
+    image_.cursor._wWIdx = 0x100;
+    EXPECT_EQ(fgSProgramFlash(flash, chip, image_, 0x100), 1);
+    EXPECT_EQ(image_.cursor._wWIdx, 0x180);
     EXPECT_TRUE(
         FlashEquals(0x100, std::vector<BYTE>(window.begin() + 0x100, window.begin() + 0x180)));
     EXPECT_EQ(Screen().RowText(1).substr(0, 12), "www fail 1  ");
@@ -148,7 +147,7 @@ TEST_F(ProgramSim, PageThatFailsItsCompareThreeTimesIsReported) {
 TEST_F(ProgramSim, PageThatFailsElevenTimesFailsTheUnit) {
     StartProgrammed(62, {{sim::FaultKind::kPageFail, 11}});
     LoadWindow(PatternWindow(4));
-    EXPECT_EQ(fgSProgramFlash(flash, chip, cursor_, 0), 0);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, image_, 0), 0);
     EXPECT_EQ(Screen().RowText(10).substr(0, 12), "www fail 10 ");
     EXPECT_EQ(Screen().RowText(11), std::string(80, ' '));
 }
@@ -157,7 +156,7 @@ TEST_F(ProgramSim, PageThatDoesNotSettleIsWrittenAgainSilently) {
     StartProgrammed(13, {{sim::FaultKind::kPageStuck, 2}});
     const std::vector<BYTE> window = PatternWindow(5);
     LoadWindow(window);
-    EXPECT_EQ(fgSProgramFlash(flash, chip, cursor_, 0), 1);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, image_, 0), 1);
     EXPECT_TRUE(FlashEquals(0, std::vector<BYTE>(window.begin(), window.begin() + 256)));
     EXPECT_EQ(Screen().RowText(1), std::string(80, ' '));
 }
@@ -224,7 +223,7 @@ TEST_F(StuckToggle, ByteProgramGivesUpAfterItsBound) {
     window[0] = 0x00;
     LoadWindow(window);
     const std::uint64_t start = simulator->VirtualMicros();
-    EXPECT_EQ(fgSProgramFlash(flash, chip, cursor_, 0), 0);
+    EXPECT_EQ(fgSProgramFlash(flash, chip, image_, 0), 0);
     const std::uint64_t spent = simulator->VirtualMicros() - start;
     EXPECT_GE(spent, 20'000u);
     EXPECT_LT(spent, 20'000u + 200'000);

@@ -9,7 +9,6 @@
 #include "image/read_file.hpp"
 #include "platform/heap.hpp"
 #include "tests/image/image_fixture.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -47,7 +46,7 @@ TEST_P(BinaryLength, LoadsWindowsUpToTheLength) {
             BYTE expected = file < c.length ? Pattern(file) : 0xFF;
             ASSERT_EQ(WindowByte(offset), expected) << "file offset " << file;
         }
-        ReleaseBanks();
+        ReleaseBanks(image_);
     }
 }
 
@@ -70,7 +69,7 @@ TEST_F(ImageTest, BinaryStartingWithColonIsRefusedBeforeAnyBank) {
     int before = HeapAllocationCount();
     EXPECT_EQ(Read().exitStatus, kExitFormat);
     EXPECT_EQ(HeapAllocationCount(), before);
-    EXPECT_EQ(_fIn, nullptr);
+    EXPECT_EQ(image_._fIn, nullptr);
 }
 
 TEST_F(ImageTest, BinaryColonLaterInFileIsData) {
@@ -91,10 +90,10 @@ TEST_F(ImageTest, BinaryIdentityOfSecondWindowReplacesFirst) {
     Open(WriteFile(file), false);
     ASSERT_EQ(Read().result, 2);
     EXPECT_EQ(Inquiry(), IdentityBlock("WINDOW ZERO", 1));
-    ReleaseBanks();
+    ReleaseBanks(image_);
     ASSERT_EQ(Read().result, 2);
     EXPECT_EQ(Inquiry(), IdentityBlock("WINDOW ONE", 2));
-    ReleaseBanks();
+    ReleaseBanks(image_);
     ASSERT_EQ(Read().result, 1);
     EXPECT_EQ(Inquiry(), IdentityBlock("WINDOW ONE", 2));
 }
@@ -119,7 +118,7 @@ TEST_F(ImageTest, BinaryReadErrorReleasesTheBanksOfTheCall) {
         for (int expected : c.results) {
             ASSERT_EQ(Read().result, expected);
             if (expected == 2) {
-                ReleaseBanks();
+                ReleaseBanks(image_);
             }
         }
         ExpectReleased(false);
@@ -131,7 +130,7 @@ TEST_F(ImageTest, BinaryReopenedImageIsReadFromItsFirstByte) {
     std::string path = WriteFile(Binary(131072));
     Open(path, false);
     ASSERT_EQ(Read().result, 2);
-    ReleaseBanks();
+    ReleaseBanks(image_);
     Close();
 
     Open(path, false);
@@ -144,7 +143,7 @@ TEST_F(ImageTest, BinaryReopenedImageHasItsLengthTakenAgain) {
     std::string path = WriteFile(Binary(131072));
     Open(path, false);
     ASSERT_EQ(Read().result, 2);
-    ReleaseBanks();
+    ReleaseBanks(image_);
     Close();
 
     WriteFile(Binary(100));  // the same name, now one short window

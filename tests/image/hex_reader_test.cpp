@@ -11,7 +11,6 @@
 #include "image/read_file.hpp"
 #include "platform/heap.hpp"
 #include "tests/image/image_fixture.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -140,8 +139,8 @@ TEST_P(HexReaderCase, ReadsOneWindow) {
     for (const auto& [offset, value] : c.bytes) {
         EXPECT_EQ(WindowByte(offset), value) << "window offset " << offset;
     }
-    EXPECT_EQ(_ppbWBuf[2], nullptr);
-    EXPECT_EQ(_ppbWBuf[3], nullptr);
+    EXPECT_EQ(image_._ppbWBuf[2], nullptr);
+    EXPECT_EQ(image_._ppbWBuf[3], nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, HexReaderCase, ::testing::ValuesIn(Cases()),
@@ -159,7 +158,7 @@ TEST_F(ImageTest, HexWindowsFollowOneAnotherInTheStream) {
          true);
     ASSERT_EQ(Read().result, 2);
     EXPECT_EQ(WindowBytes(0, 2), (std::vector<BYTE>{0x11, 0xFF}));
-    ReleaseBanks();
+    ReleaseBanks(image_);
     ASSERT_EQ(Read().result, 1);
     // The second window starts erased: nothing of the first one is carried over.
     EXPECT_EQ(WindowBytes(0, 2), (std::vector<BYTE>{0xFF, 0x22}));
@@ -168,7 +167,7 @@ TEST_F(ImageTest, HexWindowsFollowOneAnotherInTheStream) {
 TEST_F(ImageTest, HexFileEndingBehindEndOfWindowRecord) {
     Open(WriteFile(HexRecord(0x00, 0x0000, {0x11}) + "\n:00000155AA\r\n"), true);
     ASSERT_EQ(Read().result, 2);
-    ReleaseBanks();
+    ReleaseBanks(image_);
     EXPECT_EQ(Read().exitStatus, kExitFormat);
     ExpectReleased(true);
 }

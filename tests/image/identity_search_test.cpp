@@ -9,7 +9,6 @@
 #include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "tests/image/image_fixture.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -21,9 +20,9 @@ protected:
         AllocBank(image_, 0);
         AllocBank(image_, 1);
     }
-    static void Place(DWORD offset, const std::vector<BYTE>& bytes) {
+    void Place(DWORD offset, const std::vector<BYTE>& bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
-            _ppbWBuf[(offset + i) >> 15][(offset + i) & 0x7FFF] = bytes[i];
+            image_._ppbWBuf[(offset + i) >> 15][(offset + i) & 0x7FFF] = bytes[i];
         }
     }
 };

@@ -17,7 +17,6 @@
 #include "tests/support/exit_capture.hpp"
 #include "ui/command_line.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -58,9 +57,8 @@ protected:
     int Check(const std::string& path, bool hex) {
         // A report leaves the reading where it stood, as it does for a tool; the tool then
         // closes the image, as this does before the next check.
-        CloseImage();
-        ResetUiState();
-        _fgHexFile = hex ? 1 : 0;
+        CloseImage(image_);
+        image_._fgHexFile = hex ? 1 : 0;
         image_.faultHook = ThrowReported;
         try {
             CheckImage(image_, UpdateOf(path));
@@ -81,13 +79,13 @@ TEST_F(ImageCheckTest, KeepsEveryWindowAndItsIdentityAndLeavesTheReadersStateAsI
     EXPECT_EQ(image_._fgChkMore, 0);
     EXPECT_EQ(HeapLiveBlocks(), blocks + 6);  // the readers' banks, kept
     for (BYTE k = 0; k < 3; ++k) {
-        EXPECT_EQ(bCheckedByte(k, 0x100), k + 1);
-        EXPECT_EQ(bCheckedByte(k, 0xFFFF), k + 1);
+        EXPECT_EQ(bCheckedByte(image_, k, 0x100), k + 1);
+        EXPECT_EQ(bCheckedByte(image_, k, 0xFFFF), k + 1);
         EXPECT_EQ(image_._ppbChkInquiry[k][6], k) << "window " << int{k};
     }
-    EXPECT_EQ(_fIn, nullptr);
-    EXPECT_EQ(_ppbWBuf[0], nullptr);
-    EXPECT_EQ(_ppbWBuf[1], nullptr);
+    EXPECT_EQ(image_._fIn, nullptr);
+    EXPECT_EQ(image_._ppbWBuf[0], nullptr);
+    EXPECT_EQ(image_._ppbWBuf[1], nullptr);
     EXPECT_EQ(image_.FileInquiry[0], 0xAB) << "the write must find the identities itself";
 
     ReleaseCheckedImage(image_);
@@ -104,8 +102,8 @@ TEST_F(ImageCheckTest, AHexImageKeepsTheIdentityTheWriteWillCopy) {
     ASSERT_EQ(image_._bChkWindows, 2);
     EXPECT_EQ(image_._ppbChkInquiry[0][6], 7);
     EXPECT_EQ(image_._ppbChkInquiry[1][6], 7);
-    EXPECT_EQ(bCheckedByte(1, 6), 9);
-    EXPECT_EQ(bCheckedByte(1, 0x100), 0xFF);
+    EXPECT_EQ(bCheckedByte(image_, 1, 6), 9);
+    EXPECT_EQ(bCheckedByte(image_, 1, 0x100), 0xFF);
 }
 
 // No chip holds a seventeenth window: the check stops there and says so.
@@ -113,7 +111,7 @@ TEST_F(ImageCheckTest, StopsAfterSixteenWindows) {
     ASSERT_EQ(Check(WriteFile(Binary(17)), false), -1);
     EXPECT_EQ(image_._bChkWindows, 16);
     EXPECT_EQ(image_._fgChkMore, 1);
-    EXPECT_EQ(_ppbWBuf[0], nullptr);
+    EXPECT_EQ(image_._ppbWBuf[0], nullptr);
 }
 
 TEST_F(ImageCheckTest, FailuresAreReportedThroughTheHookWithTheUpdatesMessage) {
@@ -145,7 +143,7 @@ TEST_F(ImageCheckTest, FailuresAreReportedThroughTheHookWithTheUpdatesMessage) {
 
 // Without a hook the readers end through the error exit: the update's message and status.
 TEST_F(ImageCheckTest, TheDefaultHookIsTheErrorExit) {
-    _fgHexFile = 1;
+    image_._fgHexFile = 1;
     const std::string path = WriteFile(":0100000G");
     std::optional<int> status = RunToExit([&] { CheckImage(image_, UpdateOf(path)); });
     EXPECT_EQ(status, std::optional<int>(249));
@@ -163,9 +161,9 @@ TEST_F(ImageCheckTest, ALoadedWindowIsComparedWithTheCheckedOne) {
     EXPECT_EQ(fgSameAsChecked(image_, 0, 0), 0);  // the check saw a further window
     EXPECT_EQ(fgSameAsChecked(image_, 1, 1), 0);  // another window's bytes
     EXPECT_EQ(fgSameAsChecked(image_, 2, 1), 0);  // a window the check never saw
-    _ppbWBuf[1][0x7FFF] ^= 1;
+    image_._ppbWBuf[1][0x7FFF] ^= 1;
     EXPECT_EQ(fgSameAsChecked(image_, 0, 1), 0);
-    ReleaseBanks();
+    ReleaseBanks(image_);
     Close();
 }
 

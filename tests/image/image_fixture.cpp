@@ -4,26 +4,23 @@
 #include <fstream>
 
 #include "image/identity.hpp"
+#include "image/image_state.hpp"
 #include "image/read_file.hpp"
 #include "platform/console.hpp"
 #include "platform/heap.hpp"
 #include "tests/support/exit_capture.hpp"
 #include "tests/support/test_image.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 
 void ImageTest::SetUp() {
     ResetConsole();
-    ResetUiState();
-    ResetImageState();
     HeapClearFailure();
     previousBus_ = InstallPortBus(&bus_);
 }
 
 void ImageTest::TearDown() {
-    ResetUiState();
-    ResetImageState();
+    TidyImage(image_);
     HeapClearFailure();
     InstallPortBus(previousBus_);
 }
@@ -36,9 +33,9 @@ std::string ImageTest::WriteFile(const std::string& contents, const std::string&
 }
 
 void ImageTest::Open(const std::string& path, bool hex) {
-    _fgHexFile = hex ? 1 : 0;
-    _fIn = kfopen(path.c_str(), hex ? "r" : "rb");
-    ASSERT_NE(_fIn, nullptr) << path;
+    image_._fgHexFile = hex ? 1 : 0;
+    image_._fIn = kfopen(path.c_str(), hex ? "r" : "rb");
+    ASSERT_NE(image_._fIn, nullptr) << path;
     image_.reader = ImageReader{};
 }
 
@@ -49,23 +46,25 @@ ReadOutcome ImageTest::Read() {
 }
 
 void ImageTest::Close() {
-    kfclose(_fIn);
-    _fIn = nullptr;
+    kfclose(image_._fIn);
+    image_._fIn = nullptr;
 }
 
-void ImageTest::ExpectReleased(bool closed) {
+void ImageTest::ExpectReleased(bool closed) const {
     EXPECT_EQ(HeapLiveBlocks(), 0);
-    for (BYTE* bank : _ppbWBuf) {
+    for (BYTE* bank : image_._ppbWBuf) {
         EXPECT_EQ(bank, nullptr);
     }
     if (closed) {
-        EXPECT_EQ(_fIn, nullptr);
+        EXPECT_EQ(image_._fIn, nullptr);
     }
 }
 
-BYTE ImageTest::WindowByte(DWORD offset) { return _ppbWBuf[offset >> 15][offset & 0x7FFF]; }
+BYTE ImageTest::WindowByte(DWORD offset) const {
+    return image_._ppbWBuf[offset >> 15][offset & 0x7FFF];
+}
 
-std::vector<BYTE> ImageTest::WindowBytes(DWORD offset, DWORD count) {
+std::vector<BYTE> ImageTest::WindowBytes(DWORD offset, DWORD count) const {
     std::vector<BYTE> bytes;
     for (DWORD i = 0; i < count; ++i) {
         bytes.push_back(WindowByte((offset + i) & 0xFFFF));

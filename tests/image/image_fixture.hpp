@@ -1,7 +1,6 @@
-// Start-of-run state for the image readers' in-process tests: fresh program-wide state, the
-// run under way, a recording bus for the leave-flash-mode command of the error exit, and helpers
-// that write an image file, open it as the write command does and run the reader to its result or
-// its exit.
+// Start-of-run state for the image readers' in-process tests: a fresh image, the run under way, a
+// recording bus for the leave-flash-mode command of the error exit, and helpers that write an image
+// file, open it as the write command does and run the reader to its result or its exit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,21 +32,21 @@ protected:
 
     // Writes `contents` to a fresh file and returns its path.
     std::string WriteFile(const std::string& contents, const std::string& name = "image");
-    // Opens `path` as _fIn ("r" for HEX, "rb" for binary) and starts the readers afresh.
+    // Opens `path` as image_._fIn ("r" for HEX, "rb" for binary) and starts the readers afresh.
     void Open(const std::string& path, bool hex);
     ReadOutcome Read();
-    // Closes _fIn as the write command does, after the last window.
-    static void Close();
-    // Every bank released and its entry empty; with `closed`, _fIn closed too.
-    static void ExpectReleased(bool closed);
+    // Closes image_._fIn as the write command does, after the last window.
+    void Close();
+    // Every bank released and its entry empty; with `closed`, image_._fIn closed too.
+    void ExpectReleased(bool closed) const;
 
     // Byte `offset` of the loaded window (bank offset >> 15, index offset & 0x7FFF).
-    static BYTE WindowByte(DWORD offset);
-    static std::vector<BYTE> WindowBytes(DWORD offset, DWORD count);
+    BYTE WindowByte(DWORD offset) const;
+    std::vector<BYTE> WindowBytes(DWORD offset, DWORD count) const;
     std::vector<BYTE> Inquiry() const;
 
     // The run under way, which the error exit tidies through: it closes the file and releases
-    // the banks. Its image is the one the readers read into.
+    // the banks. Its image is the one the readers read into, fresh for each test.
     RunState run_{CommandRequest{}};
     ImageState& image_ = run_.image;
 

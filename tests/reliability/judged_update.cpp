@@ -11,7 +11,6 @@
 #include "program/program.hpp"
 #include "tests/reliability/tail_bus.hpp"
 #include "tests/support/exit_capture.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 namespace {
@@ -66,10 +65,7 @@ std::string Trimmed(std::string text) {
 
 void JudgedUpdateTest::SetUp() { ResetProgramState(); }
 
-void JudgedUpdateTest::TearDown() {
-    ResetUiState();
-    HeapClearFailure();
-}
+void JudgedUpdateTest::TearDown() { HeapClearFailure(); }
 
 int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>& args,
                           WORD leaveBase, bool leaveSent, const BusBetween& between) {
@@ -105,11 +101,7 @@ int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
             ExpectNoVendorCommandLast(tail.Last(), leaveBase);
         }
     }
-    EXPECT_EQ(_fIn, nullptr);
     EXPECT_EQ(OpenFileCount(), filesBefore) << "the image file was left open";
-    for (BYTE* bank : _ppbWBuf) {
-        EXPECT_EQ(bank, nullptr);
-    }
     EXPECT_EQ(HeapLiveBlocks(), blocksBefore) << "an image bank was not released";
     for (const sim::Violation& violation : sim_->Violations()) {
         ADD_FAILURE() << "violation at cycle " << violation.cycle << ": " << violation.reason;

@@ -172,7 +172,7 @@ TEST_P(ChannelLineTest, TakesOnlyAnIdeChannelAndItsTwoPositions) {
     EXPECT_EQ(request.positionHint, c.hint);
 
     EXPECT_EQ(ForcedPosition(request).has_value(), c.fgForced == 1);
-    TakeRequest(request);
+    ShowForcedPosition(request);
     EXPECT_EQ(Text(26, 9, 18), c.row9);
     const RunState run(request);
     EXPECT_EQ(run.link._position.channel.ports, (ChannelPorts{c.wCmd, c.wCtl}));

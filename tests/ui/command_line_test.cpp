@@ -1,7 +1,6 @@
 // The command line "km7 [--backup NAME] <FILENAME> [IDE port] [B]",
 // "km7 --read NAME [IDE port]" and "km7 --verify <FILENAME> [IDE port] [B]": the request each
-// form gives, drawn nothing, and what taking the
-// request leaves in the globals and on the screen.
+// form gives, drawn nothing, and what the run made from it holds and shows on the screen.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -151,8 +150,8 @@ TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     EXPECT_EQ(request.fileName, c.fileName);
     EXPECT_EQ(ForcedPosition(request).has_value(), c.force == 1);
 
-    TakeRequest(request);
-    EXPECT_EQ(_fgHexFile, c.hexFile);
+    ShowForcedPosition(request);
+    EXPECT_EQ(RunState(request).image._fgHexFile, c.hexFile);
     if (c.force) {
         const RunState run(request);
         EXPECT_EQ(run.link._position.channel.ports.wCmd, c.port);
@@ -214,8 +213,8 @@ TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
     EXPECT_EQ(request.positionHint, "");
     EXPECT_EQ(request.saveName, c.saveName);
     EXPECT_EQ(request.fileName, c.fileName);
-    TakeRequest(request);
-    EXPECT_EQ(_fgHexFile, c.hexFile);
+    ShowForcedPosition(request);
+    EXPECT_EQ(RunState(request).image._fgHexFile, c.hexFile);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
 }
 
@@ -265,8 +264,8 @@ TEST_P(VerifyOptionTest, NamesTheImageAndNoSave) {
     EXPECT_EQ(request.positionHint, c.hint);
     EXPECT_EQ(request.saveName, "");
     EXPECT_EQ(request.fileName, c.fileName);
-    TakeRequest(request);
-    EXPECT_EQ(_fgHexFile, c.hexFile);
+    ShowForcedPosition(request);
+    EXPECT_EQ(RunState(request).image._fgHexFile, c.hexFile);
     EXPECT_EQ(Text(26, 9, 16), c.row9);
 }
 

@@ -60,13 +60,13 @@ TEST_P(ErrMsgTest, ShowsTheMessageTidiesUpLeavesFlashModeAndExits) {
     ShowBox();
     ShowWait();
     std::string path = OpenImage();
-    _fIn = kfopen(path.c_str(), "rb");
-    ASSERT_NE(_fIn, nullptr);
-    _ppbWBuf[0] = static_cast<BYTE*>(HeapAlloc(0x8000));
-    _ppbWBuf[1] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    run_.image._fIn = kfopen(path.c_str(), "rb");
+    ASSERT_NE(run_.image._fIn, nullptr);
+    run_.image._ppbWBuf[0] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    run_.image._ppbWBuf[1] = static_cast<BYTE*>(HeapAlloc(0x8000));
     // A window of the checked image, kept for the run.
-    _ppbChkBuf[6] = static_cast<BYTE*>(HeapAlloc(0x8000));
-    _ppbChkBuf[7] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    run_.image._ppbChkBuf[6] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    run_.image._ppbChkBuf[7] = static_cast<BYTE*>(HeapAlloc(0x8000));
     run_.link._fgDriveTouched = 1;
     const int openFiles = OpenFileCount();
     const int liveBlocks = HeapLiveBlocks();
@@ -92,12 +92,12 @@ TEST_P(ErrMsgTest, ShowsTheMessageTidiesUpLeavesFlashModeAndExits) {
               std::string("  \xDB\xDB\xDB    \xDB\xDB    \xDB\xDB\xDB\xDB\xDB\xDB\xDB    "));
     EXPECT_EQ(Text(51, 14, 26), "  ....Fail to Update....  ");
 
-    EXPECT_EQ(_fIn, nullptr);
+    EXPECT_EQ(run_.image._fIn, nullptr);
     EXPECT_EQ(OpenFileCount(), openFiles - 1);
-    EXPECT_EQ(_ppbWBuf[0], nullptr);
-    EXPECT_EQ(_ppbWBuf[1], nullptr);
-    EXPECT_EQ(_ppbChkBuf[6], nullptr);
-    EXPECT_EQ(_ppbChkBuf[7], nullptr);
+    EXPECT_EQ(run_.image._ppbWBuf[0], nullptr);
+    EXPECT_EQ(run_.image._ppbWBuf[1], nullptr);
+    EXPECT_EQ(run_.image._ppbChkBuf[6], nullptr);
+    EXPECT_EQ(run_.image._ppbChkBuf[7], nullptr);
     EXPECT_EQ(HeapLiveBlocks(), liveBlocks - 4);
 
     const std::string base = index % 2 == 1 ? "17" : "1F";
@@ -138,7 +138,7 @@ TEST_F(ErrMsgTidyTest, NothingOpenNothingReleased) {
 TEST_F(ErrMsgTidyTest, BeforeTheFirstPortCycleNothingIsSent) {
     ShowBox();
     ShowWait();
-    _ppbChkBuf[0] = static_cast<BYTE*>(HeapAlloc(0x8000));
+    run_.image._ppbChkBuf[0] = static_cast<BYTE*>(HeapAlloc(0x8000));
     const int liveBlocks = HeapLiveBlocks();
     bus_.Clear();
 
@@ -149,7 +149,7 @@ TEST_F(ErrMsgTidyTest, BeforeTheFirstPortCycleNothingIsSent) {
     EXPECT_EQ(Text(7, 22, 15), "   >>> ERROR : ");
     EXPECT_EQ(Text(22, 22, 29), "input file format mismatched!");
     EXPECT_EQ(Text(51, 14, 26), "  ....Fail to Update....  ");
-    EXPECT_EQ(_ppbChkBuf[0], nullptr);
+    EXPECT_EQ(run_.image._ppbChkBuf[0], nullptr);
     EXPECT_EQ(HeapLiveBlocks(), liveBlocks - 1);
     EXPECT_TRUE(bus_.TraceLines().empty());
     EXPECT_EQ(Screen().cursorX, 1);

@@ -1,5 +1,5 @@
-// Start-of-run state for the user interface's in-process tests: a fresh console, fresh globals, a
-// recording bus and a virtual clock, and the exit handler that throws.
+// Start-of-run state for the user interface's in-process tests: a fresh console, a recording bus
+// and a virtual clock, and the exit handler that throws.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include "platform/recording_bus.hpp"
 #include "tests/support/exit_capture.hpp"
 #include "ui/command_line.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::test {
 
@@ -21,14 +20,12 @@ class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetConsole();
-        ResetUiState();
         HeapClearFailure();
         previousBus_ = InstallPortBus(&bus_);
         previousClock_ = InstallClock(&clock_);
         bus_.RecordDelays(clock_);
     }
     void TearDown() override {
-        ResetUiState();
         InstallPortBus(previousBus_);
         InstallClock(previousClock_);
     }

@@ -18,7 +18,6 @@
 #include "program/program.hpp"
 #include "tools/km7/help_text.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::realtool {
 

@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "image/banks.hpp"
 #include "platform/arg_vector.hpp"
 #include "platform/getopt_message.hpp"
 #include "tools/km7_image/errors.hpp"
 #include "tools/km7_image/window_bytes.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 

@@ -17,7 +17,6 @@
 #include "tools/km7_image/text_position.hpp"
 #include "tools/km7_image/window_bytes.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 namespace {
@@ -208,9 +207,9 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
     LoadedImage image{path, kind, {}};
     const bool hex = kind == ImageKind::kHex;
     ReaderSession session;
-    _fgHexFile = hex ? 1 : 0;
-    _fIn = kfopen(path.c_str(), hex ? "r" : "rb");
-    if (_fIn == nullptr) {
+    session.image._fgHexFile = hex ? 1 : 0;
+    session.image._fIn = kfopen(path.c_str(), hex ? "r" : "rb");
+    if (session.image._fIn == nullptr) {
         throw ToolError(path + ": cannot open: " +
                         (ResolveFileName(path).empty() ? NoFileReason() : "not a readable file"));
     }
@@ -227,7 +226,7 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
         const eReadResult result = ReadWindow(session.image, path, window, hex);
 
         ImageWindow loaded;
-        loaded.bytes = BankBytes(_ppbWBuf);
+        loaded.bytes = BankBytes(session.image._ppbWBuf);
         loaded.searched = !hex || result == READ_MORE;
         IdentityBlock after = TakeInquiry(session.image);
         if (IsZero(after)) {
@@ -239,7 +238,7 @@ LoadedImage LoadImage(const std::string& path, ImageKind kind) {
         if (!loaded.searched) {
             loaded.unsearched = SearchAside(session.image);
         }
-        ReleaseBanks();
+        ReleaseBanks(session.image);
         image.windows.push_back(std::move(loaded));
         if (result == READ_LAST) {
             return image;
@@ -255,15 +254,15 @@ std::optional<LoadedImage> CheckedImage(ImageState& image, const std::string& pa
     RefuseOversized(path, kind);
     LoadedImage loaded{path, kind, {}};
     for (BYTE window = 0; window < image._bChkWindows; ++window) {
-        BYTE* const* banks = &_ppbChkBuf[2 * window];
+        BYTE* const* banks = &image._ppbChkBuf[2 * window];
         ImageWindow checked;
         checked.bytes = BankBytes(banks);
         // The HEX reader searches every window but the last, at its end; the binary reader
         // searches every window once bank 0 is in. Either way the search saw bank 0 as kept.
         checked.searched = kind == ImageKind::kBinary || window + 1 < image._bChkWindows;
-        _ppbWBuf[0] = banks[0];
+        image._ppbWBuf[0] = banks[0];
         std::optional<IdentityBlock> found = SearchAside(image);
-        _ppbWBuf[0] = nullptr;
+        image._ppbWBuf[0] = nullptr;
         (checked.searched ? checked.found : checked.unsearched) = found;
         std::copy(std::begin(image._ppbChkInquiry[window]), std::end(image._ppbChkInquiry[window]),
                   checked.inquiry.begin());

@@ -1,9 +1,7 @@
 #include "tools/km7_image/reader_session.hpp"
 
-#include "image/identity.hpp"
 #include "image/image_fault.hpp"
 #include "platform/files.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 namespace {
@@ -12,16 +10,9 @@ void ThrowReaderFault(int iErrCode) { throw ReaderFault{iErrCode}; }
 
 }  // namespace
 
-ReaderSession::ReaderSession() {
-    ResetUiState();
-    ResetImageState();
-    image.faultHook = ThrowReaderFault;
-}
+ReaderSession::ReaderSession() { image.faultHook = ThrowReaderFault; }
 
-ReaderSession::~ReaderSession() {
-    ResetImageState();
-    ResetUiState();
-}
+ReaderSession::~ReaderSession() { TidyImage(image); }
 
 std::string NoFileReason() {
     const std::vector<std::string> matches = AmbiguousMatches();

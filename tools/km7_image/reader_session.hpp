@@ -15,7 +15,7 @@ struct ReaderFault {
 };
 
 // From construction to destruction the readers start from a fresh program state and image and
-// report through ReaderFault.
+// report through ReaderFault; at the end the image's file is closed and its banks released.
 class ReaderSession {
 public:
     ReaderSession();

@@ -16,7 +16,6 @@
 #include "tools/km7_image/text_format.hpp"
 #include "ui/command_line.hpp"
 #include "ui/err_msg.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 namespace {
@@ -136,10 +135,11 @@ UpdateVerdict JudgeChecked(const ImageState& image, std::optional<int> chipRow) 
 
 UpdateVerdict JudgeImage(const std::string& path, ImageKind kind, std::optional<int> chipRow) {
     ReaderSession session;
-    _fgHexFile = kind == ImageKind::kHex ? 1 : 0;
+    session.image._fgHexFile = kind == ImageKind::kHex ? 1 : 0;
     // Checked as an update of the image checks it: the file the request names.
     CommandRequest request;
     request.eKind = REQ_WRITE;
+    request.fgHexFile = session.image._fgHexFile;
     request.fileName = path;
     try {
         CheckImage(session.image, request);

@@ -8,7 +8,6 @@
 #include "image/banks.hpp"
 #include "tools/km7_image/errors.hpp"
 #include "tools/km7_image/input_file.hpp"
-#include "ui/globals.hpp"
 
 namespace km7::imagetool {
 
