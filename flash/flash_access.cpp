@@ -13,6 +13,13 @@ void ControlCode(const IdeChannel& channel, BYTE bCode, BYTE bA16) {
     outportb(channel.Reg(REG_SECTOR_COUNT), bCode | bA16);
 }
 
+// The two codes of a read or poll step, then the byte the drive latched from the chip.
+BYTE FetchStep(const IdeChannel& channel, BYTE bFirst, BYTE bSecond, BYTE bA16) {
+    ControlCode(channel, bFirst, bA16);
+    ControlCode(channel, bSecond, bA16);
+    return inportb(channel.Reg(REG_SECTOR_NUMBER));
+}
+
 }  // namespace
 
 BYTE bA16Of(DWORD dAddr) { return ((dAddr >> 16) & 1) != 0 ? 0x80 : 0x00; }
@@ -28,9 +35,7 @@ void AddressStep(const IdeChannel& channel, DWORD dAddr) {
 }
 
 BYTE bReadStep(const IdeChannel& channel, BYTE bA16) {
-    ControlCode(channel, FC_READ_1, bA16);
-    ControlCode(channel, FC_READ_2, bA16);
-    return inportb(channel.Reg(REG_SECTOR_NUMBER));
+    return FetchStep(channel, FC_READ_1, FC_READ_2, bA16);
 }
 
 void WriteStep(const IdeChannel& channel, BYTE bData, BYTE bA16) {
@@ -41,9 +46,7 @@ void WriteStep(const IdeChannel& channel, BYTE bData, BYTE bA16) {
 }
 
 BYTE bPollStep(const IdeChannel& channel, BYTE bA16) {
-    ControlCode(channel, FC_POLL_1, bA16);
-    ControlCode(channel, FC_POLL_2, bA16);
-    return inportb(channel.Reg(REG_SECTOR_NUMBER));
+    return FetchStep(channel, FC_POLL_1, FC_POLL_2, bA16);
 }
 
 BYTE bProgramStep(const IdeChannel& channel, BYTE bData, BYTE bA16) {

@@ -134,7 +134,7 @@ const Case kCases[] = {
 
 class CommandLineTest : public UiTest, public ::testing::WithParamInterface<Case> {};
 
-TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
+TEST_P(CommandLineTest, DecidesWithoutDrawingAndTheRunTakesIt) {
     const Case& c = GetParam();
     ShowBox();
     const std::vector<std::string> before = Rows();
@@ -151,9 +151,9 @@ TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
     EXPECT_EQ(ForcedPosition(request).has_value(), c.force == 1);
 
     ShowForcedPosition(request);
-    EXPECT_EQ(RunState(request).image._fgHexFile, c.hexFile);
+    const RunState run(request);
+    EXPECT_EQ(run.image._fgHexFile, c.hexFile);
     if (c.force) {
-        const RunState run(request);
         EXPECT_EQ(run.link._position.channel.ports.wCmd, c.port);
         EXPECT_EQ(run.link._position._bMSSel, c.select);
     }
@@ -165,6 +165,22 @@ TEST_P(CommandLineTest, DecidesWithoutDrawingAndTakingItSetsTheGlobals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CommandLineTest, ::testing::ValuesIn(kCases));
+
+class OptionFormTest : public UiTest {
+protected:
+    // An accepted request of a program option's form: how the position was read, the names,
+    // the file type the run takes, and row 9 once the forced position is shown.
+    static void ExpectAccepted(const CommandRequest& request, const char* hint,
+                               const char* saveName, const char* fileName, BYTE hexFile,
+                               const char* row9) {
+        EXPECT_EQ(request.positionHint, hint);
+        EXPECT_EQ(request.saveName, saveName);
+        EXPECT_EQ(request.fileName, fileName);
+        ShowForcedPosition(request);
+        EXPECT_EQ(RunState(request).image._fgHexFile, hexFile);
+        EXPECT_EQ(Text(26, 9, 16), row9);
+    }
+};
 
 // "--backup NAME" and "--read NAME" in front of the described arguments.
 struct SaveCase {
@@ -199,7 +215,7 @@ const SaveCase kSaveCases[] = {
     {{"--read", "/?"}, REQ_USAGE, nullptr, nullptr, 0, kNothing},
 };
 
-class SaveOptionTest : public UiTest, public ::testing::WithParamInterface<SaveCase> {};
+class SaveOptionTest : public OptionFormTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
     const SaveCase& c = GetParam();
@@ -210,12 +226,7 @@ TEST_P(SaveOptionTest, NamesTheFileTheChipIsSavedTo) {
     if (c.kind == REQ_USAGE) {
         return;
     }
-    EXPECT_EQ(request.positionHint, "");
-    EXPECT_EQ(request.saveName, c.saveName);
-    EXPECT_EQ(request.fileName, c.fileName);
-    ShowForcedPosition(request);
-    EXPECT_EQ(RunState(request).image._fgHexFile, c.hexFile);
-    EXPECT_EQ(Text(26, 9, 16), c.row9);
+    ExpectAccepted(request, "", c.saveName, c.fileName, c.hexFile, c.row9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SaveOptionTest, ::testing::ValuesIn(kSaveCases));
@@ -250,7 +261,7 @@ const VerifyCase kVerifyCases[] = {
     {{"--verify", "fw", "1", "b", "x"}, REQ_USAGE, nullptr, 0, kNothing, ""},
 };
 
-class VerifyOptionTest : public UiTest, public ::testing::WithParamInterface<VerifyCase> {};
+class VerifyOptionTest : public OptionFormTest, public ::testing::WithParamInterface<VerifyCase> {};
 
 TEST_P(VerifyOptionTest, NamesTheImageAndNoSave) {
     const VerifyCase& c = GetParam();
@@ -261,12 +272,7 @@ TEST_P(VerifyOptionTest, NamesTheImageAndNoSave) {
     if (c.kind == REQ_USAGE) {
         return;
     }
-    EXPECT_EQ(request.positionHint, c.hint);
-    EXPECT_EQ(request.saveName, "");
-    EXPECT_EQ(request.fileName, c.fileName);
-    ShowForcedPosition(request);
-    EXPECT_EQ(RunState(request).image._fgHexFile, c.hexFile);
-    EXPECT_EQ(Text(26, 9, 16), c.row9);
+    ExpectAccepted(request, c.hint, "", c.fileName, c.hexFile, c.row9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, VerifyOptionTest, ::testing::ValuesIn(kVerifyCases));
