@@ -11,42 +11,24 @@
 
 #include "flash/twin_rows.hpp"
 #include "tests/flash/memory_bus.hpp"
-#include "tests/flash/typed_chip_table.hpp"
 
 namespace km7::test {
 namespace {
 
 constexpr DWORD kHalf = 0x40000;
 
-// From the datasheets' table: the rows with the same IDs and another size.
+// From the datasheets' table: rows 5 (512 KB) and 24 (256 KB) alone share their IDs (7F AF) and
+// differ in size; every other row is its own smallest twin with none larger.
 TEST(TwinRows, AreTheRowsWithTheSameIdsAndAnotherSize) {
-    std::set<int> twins;
     for (int row = 0; row < 66; ++row) {
         SCOPED_TRACE(row);
-        int smallest = row;
-        int larger = -1;
-        for (const TypedChip& other : kTypedChips) {
-            if (other.row == 66 || other.manu != kTypedChips[row].manu ||
-                other.dev != kTypedChips[row].dev) {
-                continue;
-            }
-            if (other.sizeKb < kTypedChips[smallest].sizeKb) {
-                smallest = other.row;
-            }
-            if (other.sizeKb > kTypedChips[row].sizeKb &&
-                (larger < 0 || other.sizeKb < kTypedChips[larger].sizeKb)) {
-                larger = other.row;
-            }
-        }
-        if (smallest != row || larger >= 0) {
-            twins.insert(row);
-        }
+        const int smallest = row == 5 ? 24 : row;
+        const int larger = row == 24 ? 5 : kNoEarlierRow;
         EXPECT_EQ(bSmallestTwin(static_cast<BYTE>(row)), smallest);
-        EXPECT_EQ(bNextLargerTwin(static_cast<BYTE>(row)), larger < 0 ? kNoEarlierRow : larger);
+        EXPECT_EQ(bNextLargerTwin(static_cast<BYTE>(row)), larger);
         // A chip whose halves differ is taken as its own row.
         EXPECT_EQ(bRowReadsTake(static_cast<BYTE>(row)), row);
     }
-    EXPECT_EQ(twins, (std::set<int>{5, 24}));
     EXPECT_EQ(bLargestTwin(24), 5);
 }
 
