@@ -67,12 +67,7 @@ void SayChipStateAfterFailure(const RunState& run) {
         "again, " +
         RerunCommand(again);
     if (!backup.empty()) {
-        Rerun back;
-        back.base = NameWithoutExtension(backup.c_str());
-        back.bMode = run.link._bMode;
-        back.channel = run.request.channelOption;
-        back.fgHexFile = 0;
-        text += ", or write back the saved firmware " + backup + ", " + RerunCommand(back);
+        text += WriteBackHint(backup, run.link._bMode, run.request.channelOption);
     }
     SayAfterScreen("%s.", text.c_str());
 }

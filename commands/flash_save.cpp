@@ -121,10 +121,7 @@ void BackupFlash(RunState& run, DWORD dSize) {
     const WORD wSum = SaveFlash(run.link._position, run.progress, pcName, dSize);
     JournalSaved(run.journal, pcName, dSize, wSum, 1);
     // Said on every way out from here on: after a failed update the saved file matters most.
-    Rerun restore;
-    restore.base = NameWithoutExtension(pcName);
-    restore.fgHexFile = 0;
-    restore.channel = run.request.channelOption;
+    const Rerun restore = RestoreRun(pcName, 0, run.request.channelOption);
     SayAfterScreen(
         "the chip's contents before the update are saved in %s: %lu bytes, FIRMWARE CHECK SUM "
         "CODE [ %04X ], as --read shows them. Keep the file and note the checksum; %s writes "

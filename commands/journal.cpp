@@ -184,7 +184,11 @@ void SayUnfinished(Journal& journal, const std::vector<JournalLine>& update) {
     again.base = NameWithoutExtension(image.c_str());
     again.bMode = static_cast<BYTE>(iPosition);
     again.channel = start.Field("channel");
-    again.fgHexFile = image.size() >= 4 && image.substr(image.size() - 4) == ".HEX" ? 1 : 0;
+    again.fgHexFile =
+        image.size() >= kExtensionLength &&
+                image.compare(image.size() - kExtensionLength, kExtensionLength, ".HEX") == 0
+            ? 1
+            : 0;
     std::vector<std::string> lines = {
         "the journal " + std::string(kJournalName) +
             " shows an update that did not finish: " + image + " (checksum " +
@@ -196,13 +200,7 @@ void SayUnfinished(Journal& journal, const std::vector<JournalLine>& update) {
         "position, " +
             RerunCommand(again)};
     if (!journal.journalBackup.empty()) {
-        Rerun back;
-        back.base = NameWithoutExtension(journal.journalBackup.c_str());
-        back.bMode = again.bMode;
-        back.channel = again.channel;
-        back.fgHexFile = 0;
-        lines.back() += ", or write back the saved firmware " + journal.journalBackup + ", " +
-                        RerunCommand(back);
+        lines.back() += WriteBackHint(journal.journalBackup, again.bMode, again.channel);
     }
     lines.back() += ".";
     // Said now, before the drive is touched. On a terminal the screen is up already and

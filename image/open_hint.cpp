@@ -46,9 +46,9 @@ void SayNoSuchFile(const CommandRequest& request) {
             "name and the folder km7 runs in.");
         return;
     }
-    const std::string given = name.substr(0, name.size() - kExtensionLength);
+    const std::string given = NameWithoutExtension(name.c_str());
     Rerun rerun = ThisRun(request);
-    rerun.base = given.substr(0, given.size() - kExtensionLength);
+    rerun.base = NameWithoutExtension(given.c_str());
     rerun.fgHexFile = strcasecmp(typed.c_str(), ".HEX") == 0 ? 1 : 0;
     SayAfterScreen(
         "%s was given with its extension, which km7 adds itself (.HEX, or .KBN when B "

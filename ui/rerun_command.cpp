@@ -49,6 +49,24 @@ Rerun ThisRun(const CommandRequest& request) {
     return rerun;
 }
 
+Rerun RestoreRun(const std::string& saved, BYTE bMode, const std::string& channel) {
+    Rerun restore;
+    restore.base = NameWithoutExtension(saved.c_str());
+    restore.bMode = bMode;
+    restore.channel = channel;
+    restore.fgHexFile = 0;
+    return restore;
+}
+
+std::string WriteBackHint(const std::string& saved, BYTE bMode, const std::string& channel) {
+    // Pieces appended one at a time: a single sum of strings trips GCC 12's -Wrestrict at -O3.
+    std::string hint = ", or write back the saved firmware ";
+    hint += saved;
+    hint += ", ";
+    hint += RerunCommand(RestoreRun(saved, bMode, channel));
+    return hint;
+}
+
 std::string RerunCommand(const Rerun& rerun) {
     const BYTE fgRead = !rerun.save.empty() && rerun.fgRead;
     std::string command = "km7";

@@ -30,6 +30,11 @@ std::string NameWithoutExtension(const char* pcName);
 
 // The run the request asks for: its channel, program option, image, forced position and type.
 Rerun ThisRun(const CommandRequest& request);
+// The saved firmware `saved` written back as a binary image, at position bMode (any other
+// value than 1-4: searched) on the channel `channel` (empty: the legacy channels).
+Rerun RestoreRun(const std::string& saved, BYTE bMode, const std::string& channel);
+// ", or write back the saved firmware SAVED, COMMAND": the way back a rerun hint ends with.
+std::string WriteBackHint(const std::string& saved, BYTE bMode, const std::string& channel);
 // "km7 [--channel CMD,CTL] [--backup NAME | --verify] BASE [POSITION] [B]", or
 // "km7 [--channel CMD,CTL] --read NAME [POSITION]"; a name with anything but letters, digits
 // and . _ - / + , : @ % = is quoted for the shell.
