@@ -27,7 +27,7 @@ ChipState StartFlashMode(RunState& run) {
     if (!fgIdentifyFlash(bus, chip)) {
         ErrMsg(ERR_IDENTIFY);
     }
-    TellTwinChip(link._position, chip, run.request.saveName.empty() ? 0 : 1);
+    TellTwinChip(bus, chip, run.request.saveName.empty() ? 0 : 1);
     ProgressLine("chip %s, %u KB", chip.Row().pcFlashStr, chip.Row().dSize / 1024u);
     return chip;
 }

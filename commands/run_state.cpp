@@ -32,7 +32,7 @@ void RunState::TidyAtExit() {
 
 void RunState::LeaveTheDriveAlone() { link._fgDriveTouched = 0; }
 
-void RunState::SayAfterFailure(int /*iErrCode*/) {
+void RunState::SayAfterFailure() {
     if (sayAfterFailure != nullptr) {
         sayAfterFailure(*this);
     }

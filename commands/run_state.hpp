@@ -26,7 +26,7 @@ public:
     void TidyAtExit() override;
     void LeaveTheDriveAlone() override;
     // Through sayAfterFailure, when the command set it.
-    void SayAfterFailure(int iErrCode) override;
+    void SayAfterFailure() override;
 
     // What the command line asked for.
     const CommandRequest request;

@@ -1,6 +1,5 @@
 #include "commands/twin_chip.hpp"
 
-#include "flash/drive_flash_bus.hpp"
 #include "flash/twin_rows.hpp"
 #include "platform/after_screen.hpp"
 #include "ui/err_msg.hpp"
@@ -13,8 +12,7 @@ unsigned uKb(DWORD dBytes) { return static_cast<unsigned>(dBytes / 1024u); }
 
 }  // namespace
 
-void TellTwinChip(const DrivePosition& position, ChipState& chip, BYTE fgForSave) {
-    DriveFlashBus bus(position);
+void TellTwinChip(FlashBus& bus, ChipState& chip, BYTE fgForSave) {
     if (!fgTellTwinsApart(bus, chip, fgForSave ? TWIN_WHOLE_HALF : TWIN_SAMPLE)) {
         ErrMsg(ERR_IDENTIFY);
     }

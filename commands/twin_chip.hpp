@@ -4,7 +4,7 @@
 #pragma once
 
 #include "flash/chip_state.hpp"
-#include "platform/ide_channel.hpp"
+#include "flash/flash_bus.hpp"
 #include "platform/types.hpp"
 
 namespace km7 {
@@ -12,7 +12,7 @@ namespace km7 {
 // The rows told apart by reads before anything else: a save compares the halves whole, so
 // that it holds every byte of the chip; 243 when a read failed. Taken as a smaller row that
 // reads cannot prove, the chip is named on standard error, with its larger twin.
-void TellTwinChip(const DrivePosition& position, ChipState& chip, BYTE fgForSave);
+void TellTwinChip(FlashBus& bus, ChipState& chip, BYTE fgForSave);
 
 // Taken as a row with a larger twin, the chip may be either: an image that reaches past the
 // row's size but fits the twin would be erased, on the smaller chip, over its own start.

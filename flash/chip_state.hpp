@@ -20,6 +20,17 @@ struct ChipState {
     ChipRecord* pRecord = nullptr;     // the run's record of what it sent; null: none kept
 
     const strucManuInfo& Row() const { return _rManuInfo[_bFlashId]; }
+    // Into the run's record, when one is kept.
+    void RecordErase(DWORD dStart, DWORD dSize, BYTE fgDone) const {
+        if (pRecord != nullptr) {
+            pRecord->RecordErase(dStart, dSize, fgDone);
+        }
+    }
+    void RecordWriteUnit(DWORD dAddr, BYTE fgDone) const {
+        if (pRecord != nullptr) {
+            pRecord->RecordWriteUnit(dAddr, _wWRITE_SEC_SIZE, fgDone);
+        }
+    }
 };
 
 }  // namespace km7

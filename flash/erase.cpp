@@ -39,9 +39,7 @@ BYTE fgErase(FlashBus& bus, ChipState& chip, DWORD dCmdAddr, BYTE bCmd, DWORD dD
 BYTE fgChipErase(FlashBus& bus, ChipState& chip) {
     const BYTE fgDone =
         fgErase(bus, chip, kCommandAddr, FLASH_CMD_CHIP_ERASE, 0, kChipEraseLimitMicros);
-    if (chip.pRecord != nullptr) {
-        chip.pRecord->RecordErase(0, chip.Row().dSize, fgDone);
-    }
+    chip.RecordErase(0, chip.Row().dSize, fgDone);
     return fgDone;
 }
 
@@ -60,9 +58,7 @@ BYTE fgEraseSectors(FlashBus& bus, ChipState& chip, DWORD dStartAddr) {
         if (dSectorStart >= dStartAddr) {
             const BYTE fgDone = fgErase(bus, chip, dAddr, rRow.traits.bSectorEraseCmd, dAddr,
                                         kSectorEraseLimitMicros);
-            if (chip.pRecord != nullptr) {
-                chip.pRecord->RecordErase(dAddr, rRow.dSecSize, fgDone);
-            }
+            chip.RecordErase(dAddr, rRow.dSecSize, fgDone);
             if (!fgDone) {
                 return 0;
             }

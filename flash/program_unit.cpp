@@ -141,9 +141,7 @@ BYTE fgSProgramFlash(FlashBus& bus, ChipState& chip, ImageState& image, DWORD dA
     }
     const BYTE fgDone = chip._eWrtMd == WRT_JEDEC ? fgProgramBytes(bus, chip, image, dAddr)
                                                   : fgWritePage(bus, chip, image, dAddr);
-    if (chip.pRecord != nullptr) {
-        chip.pRecord->RecordWriteUnit(dAddr, chip._wWRITE_SEC_SIZE, fgDone);
-    }
+    chip.RecordWriteUnit(dAddr, fgDone);
     return fgDone;
 }
 

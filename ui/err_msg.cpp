@@ -53,7 +53,7 @@ void ErrMsg(int iErrCode) {
     gotoxy(1, 23);
     setcursortype(CursorShape::kNormal);
     if (pRunToTidy != nullptr) {
-        pRunToTidy->SayAfterFailure(iErrCode);
+        pRunToTidy->SayAfterFailure();
     }
     ProgramExit(ErrorStatus(iErrCode));
 }

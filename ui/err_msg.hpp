@@ -37,9 +37,9 @@ public:
     virtual void TidyAtExit() = 0;
     // From now on the tidy-up sends nothing to the drive: its channel is not the run's.
     virtual void LeaveTheDriveAlone() = 0;
-    // Once the screen shows message iErrCode, before the exit: the command says there what the
-    // run did to the chip.
-    virtual void SayAfterFailure(int iErrCode) = 0;
+    // Once the screen shows the error message, before the exit: the command says there what
+    // the run did to the chip.
+    virtual void SayAfterFailure() = 0;
 
 protected:
     ~RunTidy() = default;

@@ -47,7 +47,7 @@ public:
         ReleaseBanks(image_);
     }
     void LeaveTheDriveAlone() override {}
-    void SayAfterFailure(int /*iErrCode*/) override {}
+    void SayAfterFailure() override {}
 
 private:
     ImageState& image_;
