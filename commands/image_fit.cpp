@@ -15,7 +15,7 @@ namespace {
 
 // Every window of the checked image must fit the chip from the image's start address.
 void CheckImageFits(const ImageState& image, DWORD dImageStart, DWORD dChipSize) {
-    const DWORD dImageEnd = dImageStart + image._bChkWindows * kWindowSize;
+    const DWORD dImageEnd = dImageStart + dCheckedImageSize(image);
     if (image._fgChkMore || dImageEnd > dChipSize || dImageEnd < dImageStart) {
         ErrMsg(ERR_FLASH_SIZE);
     }
@@ -45,7 +45,7 @@ DWORD CheckChipTakesImage(DriveLink& link, const ImageState& image, const ChipSt
     if (chip._wWRITE_SEC_SIZE == 0) {
         ErrMsg(ERR_IDENTIFY);
     }
-    RefuseImagePastTwinRow(chip, dImageStart + image._bChkWindows * kWindowSize);
+    RefuseImagePastTwinRow(chip, dImageStart + dCheckedImageSize(image));
     if (dChipSize <= dImageStart) {
         ErrMsg(ERR_FLASH_SIZE);
     }

@@ -59,6 +59,13 @@ void ShowChecksumLine(WORD wSum) {
     cprintf(">>> FIRMWARE CHECK SUM CODE [ %04X ] <<<  ", wSum);
 }
 
+void ShowDone(WORD wSum, const char* pcDone) {
+    ShowChecksumLine(wSum);
+    ShowOK();
+    gotoxy(27, 20);
+    cprintf("%s", pcDone);
+}
+
 void ShowPanelStep(int p) {
     for (const PanelPiece& step : kPanelSteps) {
         if (p > step.iAbove) {

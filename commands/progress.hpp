@@ -21,6 +21,9 @@ void ShowReadingStart();
 void ShowProgressValue(Progress& progress, int iPercent);
 // ">>> FIRMWARE CHECK SUM CODE [ XXXX ] <<<  " at column 22, row 19.
 void ShowChecksumLine(WORD wSum);
+// How a command ends well: the checksum line, the OK panel and pcDone (" >> ... <<") at
+// column 27, row 20.
+void ShowDone(WORD wSum, const char* pcDone);
 // At most one piece for p = 12 x windows done + share of this window / 8.
 void ShowPanelStep(int p);
 // While the flash is read back: a line in the panel's style just below the panel, on row 17,

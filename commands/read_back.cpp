@@ -100,7 +100,7 @@ void ReadBackImage(const DrivePosition& position, const ImageState& image, DWORD
     const FlashComparison found =
         CompareFlashWithImage(position, image, dImageStart, READBACK_FIRST_DIFFERENCE);
     if (found.Holds()) {
-        record.RecordReadBackEqual(dImageStart, image._bChkWindows * kWindowSize);
+        record.RecordReadBackEqual(dImageStart, dCheckedImageSize(image));
         return;
     }
     // The read-back stops at its first difference: what came before it is the image.

@@ -1,5 +1,7 @@
 #include "commands/read_cmd.hpp"
 
+#include <string>
+
 #include "commands/chip_report.hpp"
 #include "commands/flash_save.hpp"
 #include "commands/flash_start.hpp"
@@ -31,10 +33,10 @@ void ReadCmd(RunState& run) {
 
     gotoxy(22, 18);
     cprintf(">>> FLASH %s : %lu BYTES", chip.pcFlashStr, static_cast<unsigned long>(chip.dSize));
-    ShowChecksumLine(wSum);
-    ShowOK();
-    gotoxy(27, 20);
-    cprintf(" >> FIRMWARE SAVED TO %s <<", pcSaveName);
+    std::string done = " >> FIRMWARE SAVED TO ";
+    done += pcSaveName;
+    done += " <<";
+    ShowDone(wSum, done.c_str());
 }
 
 }  // namespace km7

@@ -12,7 +12,6 @@
 #include "image/image_check.hpp"
 #include "image/kept_range.hpp"
 #include "platform/after_screen.hpp"
-#include "platform/console.hpp"
 #include "ui/err_msg.hpp"
 #include "ui/screen.hpp"
 
@@ -36,11 +35,8 @@ void VerifyCmd(RunState& run) {
     }
 
     printxy2(kPanelColumn, 14, kPanelBlank);
-    ShowChecksumLine(wCheckedImageSum(run.image));
-    ShowOK();
-    gotoxy(27, 20);
-    cprintf(" >> FIRMWARE VERIFY DONE ! <<");
-    const DWORD dImageEnd = dImageStart + run.image._bChkWindows * kWindowSize;
+    ShowDone(wCheckedImageSum(run.image), " >> FIRMWARE VERIFY DONE ! <<");
+    const DWORD dImageEnd = dImageStart + dCheckedImageSize(run.image);
     if (const std::optional<FlashRange> rest = KeptRange(dImageEnd, dChipSize)) {
         SayAfterScreen(
             "flash 0x%05lX-0x%05lX was not compared: the image's windows are 0x%05lX-0x%05lX.",

@@ -20,7 +20,6 @@
 #include "image/image_check.hpp"
 #include "image/image_fault.hpp"
 #include "image/kept_range.hpp"
-#include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "platform/files.hpp"
 #include "platform/progress_lines.hpp"
@@ -103,12 +102,9 @@ void WriteCmd(RunState& run) {
     JournalStep(run.journal, "verified");
 
     printxy2(kPanelColumn, 14, kPanelBlank);
-    ShowChecksumLine(pass._wDataSum);
-    ShowOK();
-    gotoxy(27, 20);
-    cprintf(" >> FIRMWARE UPGRADE DONE ! <<");
+    ShowDone(pass._wDataSum, " >> FIRMWARE UPGRADE DONE ! <<");
     // The flash past the image's windows still holds what was there: said after the screen.
-    const DWORD dImageEnd = dImageStart + run.image._bChkWindows * kWindowSize;
+    const DWORD dImageEnd = dImageStart + dCheckedImageSize(run.image);
     if (const std::optional<FlashRange> kept = KeptRange(dImageEnd, dChipSize)) {
         AddExitNotice("km7: " + KeptRangeText(*kept) + ".\n");
     }

@@ -3,6 +3,7 @@
 // compares every window it loads with it, and the read-back compares the flash with it.
 #pragma once
 
+#include "image/banks.hpp"
 #include "image/identity.hpp"
 #include "image/image_state.hpp"
 #include "image/read_file.hpp"
@@ -31,6 +32,11 @@ BYTE fgSameAsChecked(const ImageState& image, BYTE bWindow, BYTE fgAgain);
 // The checked byte at window offset dOffset of window bWindow.
 inline BYTE bCheckedByte(const ImageState& image, BYTE bWindow, DWORD dOffset) {
     return image._ppbChkBuf[2 * bWindow + (dOffset >> 15)][dOffset & 0x7FFF];
+}
+
+// Bytes the checked image's windows cover, from the image's start.
+inline DWORD dCheckedImageSize(const ImageState& image) {
+    return static_cast<DWORD>(image._bChkWindows) * kWindowSize;
 }
 
 // The 16-bit sum of every byte of the checked image's windows, the 0xFF filled in where the

@@ -90,7 +90,7 @@ std::optional<std::string> AcceptedDrive(const ImageState& image) {
 }
 
 UpdateVerdict JudgeChecked(const ImageState& image, std::optional<int> chipRow) {
-    const DWORD size = image._bChkWindows * kWindowSize;
+    const DWORD size = dCheckedImageSize(image);
     if (image._fgChkMore) {
         return Refused(ERR_FLASH_SIZE, "more than " + std::to_string(kMaxImageWindows) +
                                            " windows: no chip holds them (flash addresses "
