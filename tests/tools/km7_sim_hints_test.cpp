@@ -44,11 +44,6 @@ struct HintRun {
     std::vector<std::string> after;   // the lines written after the screen
 };
 
-std::string SimPath() {
-    const char* dir = std::getenv("KM7_BUILD_DIR");
-    return std::string(dir != nullptr ? dir : KM7_BUILD_DIR) + "/km7-sim";
-}
-
 // In the child: mounts of its own, where it may mount (as root, or with CAP_SYS_ADMIN).
 bool OwnMountNamespace() {
     return unshare(CLONE_NEWNS) == 0 &&
@@ -66,7 +61,7 @@ HintRun RunSim(const std::string& folder, const std::vector<std::string>& args,
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string outPath = folder + ".out";
-    const std::string tool = SimPath();
+    const std::string tool = ToolPath("km7-sim");
     std::vector<std::string> argv{tool};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
