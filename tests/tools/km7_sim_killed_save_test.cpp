@@ -20,6 +20,7 @@
 #include "tests/support/fresh_directory.hpp"
 #include "tests/support/test_image.hpp"
 #include "tests/support/tool_run.hpp"
+#include "tests/support/unfinished_save_line.hpp"
 
 namespace km7::test {
 namespace {
@@ -71,12 +72,8 @@ std::vector<std::string> CheckWhatTheKillLeft(const std::string& chip) {
     EXPECT_TRUE(ReadFileBytes("NEXT.KBN") == chip);
     const std::vector<std::string> said = SplitLines(next.err);
     for (const std::string& name : unfinished) {
-        const std::string line = "km7: " + name +
-                                 " was left by a save of the chip that did not finish (the "
-                                 "run was killed or lost its power): it is not a complete "
-                                 "save and km7 never takes it for one. Delete it; save the "
-                                 "chip again if you need its contents.";
-        EXPECT_NE(std::find(said.begin(), said.end(), line), said.end()) << next.err;
+        EXPECT_NE(std::find(said.begin(), said.end(), UnfinishedSaveLine(name)), said.end())
+            << next.err;
     }
     EXPECT_EQ(said.size(), unfinished.size()) << next.err;
     return unfinished;
