@@ -69,6 +69,12 @@ std::string ChecksumLine(WORD sum) {
     return ">>> FIRMWARE CHECK SUM CODE [ " + hex + " ] <<<  ";
 }
 
+bool IdentificationCycle(const FlashAccess& write) {
+    return (write.address == 0x5555 &&
+            (write.data == 0xAA || write.data == 0x90 || write.data == 0xF0)) ||
+           (write.address == 0x2AAA && write.data == 0x55);
+}
+
 void UpdateTest::SetUp() { ResetProgramState(); }
 
 void UpdateTest::TearDown() {
