@@ -10,6 +10,7 @@
 #include "platform/heap.hpp"
 #include "program/program.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "tests/support/sim_request.hpp"
 
 namespace km7::test {
 namespace {
@@ -122,15 +123,7 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
         note("Reading : ", run.readPercentages);
     });
 
-    std::vector<std::string> storage{"km7"};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) {
-        argv.push_back(arg.data());
-    }
-    // The tool entry's part: the guard word the simulated drive takes.
-    CommandRequest request = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-    request.wGuard = sim::kDefaultGuardWord;
+    const CommandRequest request = SimRequest(args);
     {
         sim::InstallSimulator installed(*sim_);
         FlashStepBus readBack;
