@@ -10,6 +10,7 @@
 #include "platform/heap.hpp"
 #include "program/program.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "tests/support/hex4.hpp"
 #include "tests/support/sim_request.hpp"
 
 namespace km7::test {
@@ -62,12 +63,7 @@ std::vector<int> ExpectedPercentages(int windows) {
 }
 
 std::string ChecksumLine(WORD sum) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        hex += kDigits[(sum >> shift) & 0xF];
-    }
-    return ">>> FIRMWARE CHECK SUM CODE [ " + hex + " ] <<<  ";
+    return ">>> FIRMWARE CHECK SUM CODE [ " + Hex4(sum) + " ] <<<  ";
 }
 
 bool IdentificationCycle(const FlashAccess& write) {
