@@ -36,13 +36,6 @@ const Chip kChips[] = {
     {"1 MB", 0, 0x100000, "SST(SST39LF/VF080)(+3.3V)"},
 };
 
-// The commands identification sends: unlock cycles, ID mode and back to read mode.
-bool IdentificationCycle(const FlashAccess& write) {
-    return (write.address == 0x5555 &&
-            (write.data == 0xAA || write.data == 0x90 || write.data == 0xF0)) ||
-           (write.address == 0x2AAA && write.data == 0x55);
-}
-
 class ReadCmdTest : public UpdateTest, public ::testing::WithParamInterface<Chip> {
 protected:
     FreshDirectory directory_{"dir"};

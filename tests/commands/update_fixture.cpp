@@ -10,6 +10,8 @@
 #include "platform/heap.hpp"
 #include "program/program.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "tests/support/hex4.hpp"
+#include "tests/support/sim_request.hpp"
 
 namespace km7::test {
 namespace {
@@ -61,12 +63,13 @@ std::vector<int> ExpectedPercentages(int windows) {
 }
 
 std::string ChecksumLine(WORD sum) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        hex += kDigits[(sum >> shift) & 0xF];
-    }
-    return ">>> FIRMWARE CHECK SUM CODE [ " + hex + " ] <<<  ";
+    return ">>> FIRMWARE CHECK SUM CODE [ " + Hex4(sum) + " ] <<<  ";
+}
+
+bool IdentificationCycle(const FlashAccess& write) {
+    return (write.address == 0x5555 &&
+            (write.data == 0xAA || write.data == 0x90 || write.data == 0xF0)) ||
+           (write.address == 0x2AAA && write.data == 0x55);
 }
 
 void UpdateTest::SetUp() { ResetProgramState(); }
@@ -116,15 +119,7 @@ UpdateRun UpdateTest::Run(sim::SimConfig config, const std::vector<std::string>&
         note("Reading : ", run.readPercentages);
     });
 
-    std::vector<std::string> storage{"km7"};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) {
-        argv.push_back(arg.data());
-    }
-    // The tool entry's part: the guard word the simulated drive takes.
-    CommandRequest request = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-    request.wGuard = sim::kDefaultGuardWord;
+    const CommandRequest request = SimRequest(args);
     {
         sim::InstallSimulator installed(*sim_);
         FlashStepBus readBack;

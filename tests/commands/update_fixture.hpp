@@ -39,6 +39,10 @@ std::vector<int> ExpectedPercentages(int windows);
 // The checksum line of row 19 for this sum, as the closing format gives it.
 std::string ChecksumLine(WORD sum);
 
+// The writes to the chip that identification sends: unlock cycles, ID mode and back to read
+// mode.
+bool IdentificationCycle(const FlashAccess& write);
+
 // A bus a test puts between the program and the simulator for one run: every cycle goes on to
 // the bus below it, and a test's own relay may change what comes back.
 class RelayBus : public PortBus {

@@ -124,13 +124,6 @@ const VerifyCase kCases[] = {
     {"an image larger than the chip", 36, 3, false, 0, {}, kDrive, 242, "", false},
 };
 
-// The commands identification sends: unlock cycles, ID mode and back to read mode.
-bool IdentificationCycle(const FlashAccess& write) {
-    return (write.address == 0x5555 &&
-            (write.data == 0xAA || write.data == 0x90 || write.data == 0xF0)) ||
-           (write.address == 0x2AAA && write.data == 0x55);
-}
-
 class VerifyTest : public UpdateTest {
 protected:
     // The image of `windows` windows with the drive's identity, or another product's.

@@ -14,7 +14,6 @@ void MemoryBus::Script(std::vector<BYTE> answers) {
 }
 
 BYTE MemoryBus::Answer(DWORD dAddr) {
-    clock_.Advance(1);
     lastAddr_ = dAddr;
     if (toggleForever_) {
         lastAnswer_ ^= 0x40;
@@ -65,12 +64,14 @@ BYTE MemoryBus::fgWriteByte(DWORD dAddr, BYTE bData) {
 }
 
 BYTE MemoryBus::bReadAgain(DWORD dAddr) {
+    clock_.Advance(1);
     const BYTE bData = Answer(dAddr);
     Record("again", dAddr, bData);
     return bData;
 }
 
 BYTE MemoryBus::bProgramByte(DWORD dAddr, BYTE bData, BYTE fgStatusRead) {
+    clock_.Advance(1);
     Record(fgStatusRead ? "program+status" : "program", dAddr, bData);
     bytes_[dAddr] = bData;
     const BYTE bStatus = Answer(dAddr);
@@ -79,12 +80,14 @@ BYTE MemoryBus::bProgramByte(DWORD dAddr, BYTE bData, BYTE fgStatusRead) {
 }
 
 BYTE MemoryBus::bPollByte(DWORD dAddr) {
+    clock_.Advance(1);
     const BYTE bData = Answer(dAddr);
     Record("poll", dAddr, bData);
     return bData;
 }
 
 BYTE MemoryBus::bHeldByte() {
+    clock_.Advance(1);
     const BYTE bData = Answer(lastAddr_);
     char line[16];
     std::snprintf(line, sizeof line, "held %02X", bData);

@@ -1,7 +1,8 @@
 // A chip model for the flash algorithms alone, in place of the drive: no registers, no
 // simulator. It holds the chip's bytes, writes down every byte cycle the algorithms make as one
-// line, and answers reads from a script before it answers from its bytes. Each cycle costs one
-// microsecond of the virtual clock it is given, so bounded waits run out as on a chip.
+// line, and answers reads from a script before it answers from its bytes. Each cycle, a failed
+// one too, costs one microsecond of the virtual clock it is given, so bounded waits run out as
+// on a chip.
 #pragma once
 
 #include <deque>

@@ -98,7 +98,7 @@ TEST_F(OnMemoryBus, ToggleWaitThatNeverEndsStopsAtItsBoundAndMarksTheChipStuck) 
     EXPECT_EQ(fgWaitToggle(chipBus, chip, 1000), 0);
     EXPECT_EQ(chip._fgChipStuck, 1);
     EXPECT_GT(clock.NowMicros(), 1000u);
-    EXPECT_LE(clock.NowMicros(), 1004u);  // a read costs two microseconds here
+    EXPECT_LE(clock.NowMicros(), 1001u);  // the first read past the bound is the last
 }
 
 // --- identification -----------------------------------------------------------------------

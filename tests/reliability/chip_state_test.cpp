@@ -62,14 +62,15 @@ private:
     std::function<BYTE(WORD, BYTE)> readFilter_;
 };
 
-// Once the read-back line shows, the data byte of the 40th chip read comes back changed.
+// Once the read-back line shows, the data byte of the 40th chip read comes back changed. The
+// count is looked at before the screen, so that the screen is read only until the flip.
 std::unique_ptr<PortBus> ReadBackFlip(PortBus& next) {
     auto reads = std::make_shared<int>(0);
     return std::make_unique<WatchingBus>(
         next, [] {},
         [reads](WORD port, BYTE value) {
-            if (port == 0x1F3 && Screen().RowText(17).find("Verifying") != std::string::npos &&
-                ++*reads == 40) {
+            if (port == 0x1F3 && *reads < 40 &&
+                Screen().RowText(17).find("Verifying") != std::string::npos && ++*reads == 40) {
                 return static_cast<BYTE>(value ^ 0x5A);
             }
             return value;

@@ -11,6 +11,7 @@
 #include "program/program.hpp"
 #include "tests/reliability/tail_bus.hpp"
 #include "tests/support/exit_capture.hpp"
+#include "tests/support/sim_request.hpp"
 
 namespace km7::test {
 namespace {
@@ -70,15 +71,7 @@ void JudgedUpdateTest::TearDown() { HeapClearFailure(); }
 int JudgedUpdateTest::Run(sim::SimConfig config, const std::vector<std::string>& args,
                           WORD leaveBase, bool leaveSent, const BusBetween& between) {
     sim_ = std::make_unique<sim::Simulator>(std::move(config));
-    std::vector<std::string> storage{"km7"};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) {
-        argv.push_back(arg.data());
-    }
-    // The tool entry's part: the guard word the simulated drive takes.
-    CommandRequest request = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-    request.wGuard = sim::kDefaultGuardWord;
+    const CommandRequest request = SimRequest(args);
 
     const int blocksBefore = HeapLiveBlocks();
     const int filesBefore = OpenFileCount();

@@ -16,11 +16,6 @@ extern char** environ;
 namespace km7::test {
 namespace {
 
-std::string BuildDir() {
-    const char* dir = std::getenv("KM7_BUILD_DIR");
-    return dir != nullptr ? dir : KM7_BUILD_DIR;
-}
-
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> merged;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -47,13 +42,12 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
-}  // namespace
-
-ToolRun RunTool(const std::string& tool, const std::vector<std::string>& args,
-                const std::vector<std::string>& environment) {
-    const std::string path = BuildDir() + "/" + tool;
-    const std::string outPath = TempPath(tool + ".out");
-    const std::string errPath = TempPath(tool + ".err");
+// build/<tool> started with standard input empty and its output and errors written to these
+// files: the process id, or -1.
+pid_t Spawn(const std::string& tool, const std::vector<std::string>& args,
+            const std::vector<std::string>& environment, const std::string& outPath,
+            const std::string& errPath) {
+    const std::string path = ToolPath(tool);
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envp = MergedEnvironment(environment);
@@ -67,13 +61,32 @@ ToolRun RunTool(const std::string& tool, const std::vector<std::string>& args,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    ToolRun run;
     pid_t pid = 0;
-    int spawned =
+    const int spawned =
         posix_spawn(&pid, path.c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.err = "cannot start " + path;
+    return spawned == 0 ? pid : -1;
+}
+
+}  // namespace
+
+std::string ToolPath(const std::string& tool) {
+    const char* dir = std::getenv("KM7_BUILD_DIR");
+    return std::string(dir != nullptr ? dir : KM7_BUILD_DIR) + "/" + tool;
+}
+
+pid_t StartTool(const std::string& tool, const std::vector<std::string>& args) {
+    return Spawn(tool, args, {}, "/dev/null", "/dev/null");
+}
+
+ToolRun RunTool(const std::string& tool, const std::vector<std::string>& args,
+                const std::vector<std::string>& environment) {
+    const std::string outPath = TempPath(tool + ".out");
+    const std::string errPath = TempPath(tool + ".err");
+    ToolRun run;
+    const pid_t pid = Spawn(tool, args, environment, outPath, errPath);
+    if (pid < 0) {
+        run.err = "cannot start " + ToolPath(tool);
         return run;
     }
     int wstatus = 0;

@@ -1,6 +1,8 @@
 // Runs one of the built tools as a process, standard input empty, output captured.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,13 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
+
+// build/<tool>, or <tool> in the folder KM7_BUILD_DIR names when it is set.
+std::string ToolPath(const std::string& tool);
+
+// Starts build/<tool> with these arguments, standard input empty and its output thrown away,
+// and returns without waiting: the process id, or -1 when it could not be started.
+pid_t StartTool(const std::string& tool, const std::vector<std::string>& args);
 
 // build/<tool> with these arguments; `environment` entries ("NAME=value") are added to, or
 // replace, the test's own environment.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fresh_directory.hpp"
+#include "tests/support/hex4.hpp"
 #include "tests/support/test_image.hpp"
 #include "tests/support/tool_run.hpp"
 
@@ -22,12 +22,6 @@ namespace km7::test {
 namespace {
 
 constexpr char kProduct[] = "RW/DVD TRX-7310K";  // the simulator's default drive
-
-std::string Hex4(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-    return text;
-}
 
 // A two-window image for the default drive as FW.KBN; its checksum.
 std::string WriteImage() {

@@ -3,11 +3,11 @@
 // takes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "drive/guard_word.hpp"
 #include "sim/simulator.hpp"
+#include "tests/support/hex4.hpp"
 #include "tests/support/tool_run.hpp"
 #include "tools/km7/help_text.hpp"
 #include "ui/command_line.hpp"
@@ -41,9 +41,8 @@ TEST(Km7HelpText, TheGuardWordExampleIsAPlaceholder) {
     const std::string example = help.substr(start, help.find_first_of(" ;,\n", start) - start);
     EXPECT_EQ(example, "XXXX");
     EXPECT_FALSE(ParseGuardWord(example.c_str()).has_value());
-    char simulators[8];
-    std::snprintf(simulators, sizeof simulators, "%04X", sim::kDefaultGuardWord);
-    EXPECT_EQ(help.find(simulators), std::string::npos) << "the simulator's own word";
+    EXPECT_EQ(help.find(Hex4(sim::kDefaultGuardWord)), std::string::npos)
+        << "the simulator's own word";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hex4.hpp"
 #include "tests/support/test_image.hpp"
 #include "tests/tools/km7_image_run.hpp"
 
@@ -98,9 +99,7 @@ TEST(Km7Image, InfoOnMadeHexImageReportsIdentityAndChecksum) {
     // Two windows: the input, 0xFF behind it, and the block over 56 bytes 0xFF.
     const std::string block = ExpectedBlock("KARVOLIN", "RW/DVD TRX-7310K", "1.30", "2003/06/30");
     unsigned sum = Sum(input) + 0xFF * (2 * kWindow - input.size()) + Sum(block) - 56 * 0xFF;
-    char expected[8];
-    std::snprintf(expected, sizeof expected, "%04X", sum & 0xFFFF);
-    EXPECT_EQ(Field(info.out, "checksum: "), expected) << info.out;
+    EXPECT_EQ(Field(info.out, "checksum: "), Hex4(sum)) << info.out;
 }
 
 // info reads the image once, in the update's own check, and reports each window as the
@@ -191,9 +190,7 @@ TEST(Km7Image, MadeBinaryImageHoldsBlockAtGivenOffset) {
                             "\"TRX             \" revision \"9   \" date \"2024      \""),
               std::string::npos)
         << info.out;
-    char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "%04X", Sum(expected) & 0xFFFF);
-    EXPECT_EQ(Field(info.out, "checksum: "), checksum);
+    EXPECT_EQ(Field(info.out, "checksum: "), Hex4(Sum(expected)));
 }
 
 TEST(Km7Image, ConvertKeepsEveryWindowByte) {

@@ -158,8 +158,6 @@ TEST(Km7RealProcess, MisusedOwnOptionsEndWithStatus2BeforeTheSettingAndAnyPort) 
     }
 }
 
-// Help and version as a user without privileges: their text, status 0, no screen, no port, and
-// no setting needed (also with a malformed one).
 // The channel listing reads sysfs and the kernel's port table and nothing else: no setting,
 // no port access, and a channel that a driver claims is named with it.
 TEST(Km7RealProcess, TheChannelListingNeedsNoSettingAndNoPort) {
@@ -179,6 +177,8 @@ TEST(Km7RealProcess, TheChannelListingNeedsNoSettingAndNoPort) {
     EXPECT_EQ(run.err, "");
 }
 
+// Help and version as a user without privileges: their text, status 0, no screen, no port, and
+// no setting needed (also with a malformed one).
 TEST(Km7RealProcess, HelpAndVersionNeedNoSettingAndNoPort) {
     struct Case {
         const char* ask;

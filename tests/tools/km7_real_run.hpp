@@ -28,8 +28,8 @@ bool InstallTripwire(std::initializer_list<long> calls);
 // `portTable`, the process sees that text as /proc/ioports: it runs in a user and mount
 // namespace of its own, with the text bound over the file there; with `pciDevices`, a prepared
 // tree's folder of PCI devices is bound over /sys/bus/pci/devices the same way. `unprivileged`
-// runs it as the
-// user nobody when the test runs as root, from a copy of build/km7 in a folder that user enters.
+// runs it as the user nobody when the test runs as root, from a copy of build/km7 in a folder
+// that user enters.
 struct RealToolSetup {
     std::optional<std::string> portTable;
     std::optional<std::string> pciDevices = std::nullopt;

@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.hpp"
+#include "tests/support/hex4.hpp"
 #include "tests/support/test_image.hpp"
 #include "tests/support/tool_run.hpp"
+#include "tests/support/unfinished_save_line.hpp"
 
 namespace km7::test {
 namespace {
@@ -44,11 +45,6 @@ struct HintRun {
     std::vector<std::string> after;   // the lines written after the screen
 };
 
-std::string SimPath() {
-    const char* dir = std::getenv("KM7_BUILD_DIR");
-    return std::string(dir != nullptr ? dir : KM7_BUILD_DIR) + "/km7-sim";
-}
-
 // In the child: mounts of its own, where it may mount (as root, or with CAP_SYS_ADMIN).
 bool OwnMountNamespace() {
     return unshare(CLONE_NEWNS) == 0 &&
@@ -66,7 +62,7 @@ HintRun RunSim(const std::string& folder, const std::vector<std::string>& args,
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string outPath = folder + ".out";
-    const std::string tool = SimPath();
+    const std::string tool = ToolPath("km7-sim");
     std::vector<std::string> argv{tool};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
@@ -509,23 +505,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The chip's contents at start for the backups: four windows of a pattern on a 256 KB chip.
 constexpr char kChip[] = "21";
-std::vector<BYTE> OldFirmware() { return TestImage(4, 77).Bytes(); }
+TestImage OldFirmware() { return TestImage(4, 77); }
 
-std::string OldChecksum() {
-    WORD sum = 0;
-    for (BYTE byte : OldFirmware()) {
-        sum = static_cast<WORD>(sum + byte);
-    }
-    char hex[5];
-    std::snprintf(hex, sizeof hex, "%04X", sum);
-    return hex;
-}
+std::string OldChecksum() { return Hex4(OldFirmware().Checksum()); }
 
 std::function<void()> ImageOverOldFirmware() {
     return [] {
         Image("FW")();
-        const std::vector<BYTE> old = OldFirmware();
-        WriteFileBytes("old.bin", std::string(old.begin(), old.end()));
+        OldFirmware().WriteBinary("old.bin");
     };
 }
 
@@ -596,13 +583,6 @@ INSTANTIATE_TEST_SUITE_P(Backups, BackupHintTest, ::testing::ValuesIn(BackupCase
 // What a save cut short leaves: the hidden unfinished file beside the save's name.
 constexpr char kLeftHere[] = ".OLD.KBN.km7-Ab12Cd";
 
-std::string LeftBehind(const std::string& name) {
-    return "km7: " + name +
-           " was left by a save of the chip that did not finish (the run was killed or lost its "
-           "power): it is not a complete save and km7 never takes it for one. Delete it; save the "
-           "chip again if you need its contents.";
-}
-
 std::function<void()> Unfinished(const std::string& name) {
     return [name] {
         const std::filesystem::path folder = std::filesystem::path(name).parent_path();
@@ -634,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  20,
                  " >> FIRMWARE SAVED TO NEW.KBN <<",
-                 {LeftBehind(kLeftHere)}},
+                 {UnfinishedSaveLine(kLeftHere)}},
         // The unfinished file does not take the name it was meant for.
         HintCase{"under_the_name_it_was_meant_for",
                  {"--read", "old"},
@@ -643,18 +623,18 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  20,
                  " >> FIRMWARE SAVED TO OLD.KBN <<",
-                 {LeftBehind(kLeftHere)}},
+                 {UnfinishedSaveLine(kLeftHere)}},
         // Nor is it ever an image: writing back the save that never finished finds no file.
-        HintCase{
-            "for_the_write_back",
-            {"old", "b"},
-            Unfinished(kLeftHere),
-            {},
-            252,
-            22,
-            kOpenInput,
-            {LeftBehind(kLeftHere), "km7: cannot open the image OLD.KBN: there is no such file.",
-             kNoSuchImage, kChipUntouched}},
+        HintCase{"for_the_write_back",
+                 {"old", "b"},
+                 Unfinished(kLeftHere),
+                 {},
+                 252,
+                 22,
+                 kOpenInput,
+                 {UnfinishedSaveLine(kLeftHere),
+                  "km7: cannot open the image OLD.KBN: there is no such file.", kNoSuchImage,
+                  kChipUntouched}},
         HintCase{"beside_the_image",
                  {"FW"},
                  Both(Image("FW"), Unfinished(kLeftHere)),
@@ -662,7 +642,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  20,
                  " >> FIRMWARE UPGRADE DONE ! <<",
-                 {LeftBehind(kLeftHere), KeptAbove128K("0x7FFFF")}},
+                 {UnfinishedSaveLine(kLeftHere), KeptAbove128K("0x7FFFF")}},
         // Named in the folder of the save, as it is spelt there; another folder's is not.
         HintCase{
             "in_the_save_folder",
@@ -672,7 +652,7 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             20,
             " >> FIRMWARE SAVED TO SAVES/NEW.KBN <<",
-            {LeftBehind(std::string("saves/") + kLeftHere)}}),
+            {UnfinishedSaveLine(std::string("saves/") + kLeftHere)}}),
     CaseName);
 
 // A chip that answers no IDs of the table has no known size: it is not saved at a guessed one.

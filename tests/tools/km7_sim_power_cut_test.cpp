@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,8 +18,10 @@
 
 #include "tests/support/flash_trace.hpp"
 #include "tests/support/fresh_directory.hpp"
+#include "tests/support/hex4.hpp"
 #include "tests/support/test_image.hpp"
 #include "tests/support/tool_run.hpp"
+#include "tests/support/unfinished_save_line.hpp"
 
 namespace km7::test {
 namespace {
@@ -39,12 +40,6 @@ constexpr char kSaveFile[] = "OLD.KBN";
 constexpr char kUnfinishedSaveStart[] = ".OLD.KBN.km7-";  // and six letters and digits
 
 std::string Bytes(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
-
-std::string Hex4(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-    return text;
-}
 
 // A two-window image whose first 8 KB of each window hold data (the rest 0xFF, which byte
 // programming skips: short traces), for a chip that holds an older firmware of the same drive,
@@ -312,14 +307,6 @@ void ExpectOnlyWholeSaves(const std::string& savedChip, const char* after) {
         EXPECT_EQ(name, kSaveFile) << after;
         EXPECT_TRUE(ReadFileBytes(name) == savedChip) << name << " is not a whole save " << after;
     }
-}
-
-// The next run's line on a hidden file that a save cut short left.
-std::string UnfinishedSaveLine(const std::string& name) {
-    return "km7: " + name +
-           " was left by a save of the chip that did not finish (the run was killed or lost its "
-           "power): it is not a complete save and km7 never takes it for one. Delete it; save "
-           "the chip again if you need its contents.";
 }
 
 // The journal's three lines on an update that did not finish, with the way on: the same update
