@@ -163,8 +163,6 @@ KOUTFILE* kfcreate(const char* name) {
 }
 
 bool kfwriteall(KOUTFILE* file, const void* data, std::size_t size) {
-    // A write that takes no byte and reports nothing has met a full disk.
-    errno = ENOSPC;
     if (!WriteAll(file->fd, static_cast<const char*>(data), size)) {
         NoteSaveError(file->path);
         return false;
