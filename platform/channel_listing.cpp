@@ -5,6 +5,7 @@
 
 #include "platform/ioports.hpp"
 #include "platform/pci_ide.hpp"
+#include "platform/x86_port_bus.hpp"
 
 namespace km7 {
 namespace {
@@ -26,8 +27,7 @@ std::string ClaimText(ChannelPorts ports, const std::optional<std::string>& tabl
     if (!table) {
         return "claim unknown (no /proc/ioports)";
     }
-    const PortRange ranges[] = {{ports.wCmd, 8}, {ports.wCtl, 1}};
-    const std::optional<PortClaim> claim = FindPortClaim(*table, ranges);
+    const std::optional<PortClaim> claim = FindPortClaim(*table, IdePortRangesFor(ports));
     return claim ? "claimed by " + claim->owner : "free";
 }
 
