@@ -1,7 +1,8 @@
 // Whole updates in-process, every port cycle through the simulator: the 512 KB image on the
 // byte-programmed chip of row 10 (4 KB sectors) as HEX and as binary image, the growth of the
 // cost with the image size (64 KB to 1 MB), and page writing on row 13. Each iteration is a
-// complete run of km7::main on a fresh simulator, checked like a user would check it.
+// complete run of ParseCommandLine and RunRequest on a fresh simulator, checked like a user
+// would check it.
 //
 // Usage: bench_full_update [benchmark flags] DATA_DIR
 // DATA_DIR holds FW64, FW256, FW512 and FW1024 as binary images (.KBN) and FW512 as HEX

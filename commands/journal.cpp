@@ -15,6 +15,7 @@
 #include "platform/after_screen.hpp"
 #include "platform/exit.hpp"
 #include "platform/files.hpp"
+#include "platform/hex_word.hpp"
 #include "platform/journal_file.hpp"
 #include "platform/progress_lines.hpp"
 #include "ui/rerun_command.hpp"
@@ -40,12 +41,6 @@ std::string JournalPathFor(const char* pcFileName) {
         }
     }
     return folder + kJournalName;
-}
-
-std::string Hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
 }
 
 std::string DateNow() {
@@ -246,9 +241,9 @@ void JournalStartUpdate(Journal& journal, const CommandRequest& request, const D
     JournalLine start{"update",
                       {{"date", DateNow()},
                        {"image", request.fileName},
-                       {"checksum", Hex(wCheckedImageSum(image), 4)},
+                       {"checksum", HexText(wCheckedImageSum(image), 4)},
                        {"windows", std::to_string(image._bChkWindows)},
-                       {"address", "0x" + Hex(dImageStart, 5)}}};
+                       {"address", "0x" + HexText(dImageStart, 5)}}};
     DriveFields(start, request, link, chip);
     start.fields.emplace_back("backup", request.saveName.empty() ? "none" : request.saveName);
     Start(journal, request.fileName.c_str(), start);
@@ -275,7 +270,7 @@ void JournalSaved(Journal& journal, const char* pcName, DWORD dSize, WORD wSum, 
     }
     Append(journal,
            {"saved",
-            {{"file", pcName}, {"bytes", std::to_string(dSize)}, {"checksum", Hex(wSum, 4)}}});
+            {{"file", pcName}, {"bytes", std::to_string(dSize)}, {"checksum", HexText(wSum, 4)}}});
 }
 
 std::string KnownBackup(const Journal& journal) {

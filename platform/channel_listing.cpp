@@ -1,24 +1,19 @@
 #include "platform/channel_listing.hpp"
 
-#include <cstdio>
 #include <optional>
 
+#include "platform/hex_word.hpp"
 #include "platform/ioports.hpp"
 #include "platform/pci_ide.hpp"
+#include "platform/x86_port_bus.hpp"
 
 namespace km7 {
 namespace {
 
 constexpr const char* kChannelNames[] = {"primary", "secondary"};
 
-std::string Hex(unsigned value, int digits = 1) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
-
 std::string PortsText(ChannelPorts ports) {
-    return Hex(ports.wCmd) + "-" + Hex(ports.wCmd + 7u) + " and " + Hex(ports.wCtl);
+    return HexText(ports.wCmd) + "-" + HexText(ports.wCmd + 7u) + " and " + HexText(ports.wCtl);
 }
 
 // Who holds the channel's ports by the kernel's table.
@@ -26,8 +21,7 @@ std::string ClaimText(ChannelPorts ports, const std::optional<std::string>& tabl
     if (!table) {
         return "claim unknown (no /proc/ioports)";
     }
-    const PortRange ranges[] = {{ports.wCmd, 8}, {ports.wCtl, 1}};
-    const std::optional<PortClaim> claim = FindPortClaim(*table, ranges);
+    const std::optional<PortClaim> claim = FindPortClaim(*table, IdePortRangesFor(ports));
     return claim ? "claimed by " + claim->owner : "free";
 }
 
@@ -47,8 +41,9 @@ std::string ChannelLine(const char* name, const char* mode, ChannelPorts ports,
 std::string ControllerText(const PciIdeController& controller,
                            const std::optional<std::string>& table) {
     std::string text = "\nPCI IDE controller " + controller.address + ", vendor " +
-                       Hex(controller.wVendor, 4) + " device " + Hex(controller.wDevice, 4) +
-                       ", programming interface " + Hex(controller.bProgIf, 2) + ", driver " +
+                       HexText(controller.wVendor, 4) + " device " +
+                       HexText(controller.wDevice, 4) + ", programming interface " +
+                       HexText(controller.bProgIf, 2) + ", driver " +
                        (controller.driver.empty() ? "none" : controller.driver) + ":\n";
     for (int index = 0; index < 2; ++index) {
         const PciIdeChannel& channel = controller.channels[index];

@@ -12,7 +12,12 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
+        if (n == 0) {
+            // A write that takes no byte and reports nothing has met a full disk.
+            errno = ENOSPC;
+            return false;
+        }
+        if (n < 0) {
             return false;
         }
         data += n;

@@ -1,6 +1,7 @@
 #include "platform/hex_word.hpp"
 
 #include <cctype>
+#include <cstdio>
 
 namespace km7 {
 
@@ -27,6 +28,12 @@ std::optional<WORD> ParseHexWord(std::string_view text) {
         wValue = static_cast<WORD>((wValue << 4) | iNibble);
     }
     return wValue;
+}
+
+std::string HexText(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
 }
 
 }  // namespace km7

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/fd_write.hpp"
+#include "platform/path_names.hpp"
 
 namespace km7 {
 namespace {
@@ -40,10 +41,7 @@ JournalOpen Judged(int fd, const std::string& path) {
 
 // The folder that holds `path`, synced so that a new entry in it survives a power cut.
 void SyncFolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);

@@ -11,6 +11,7 @@
 #include "platform/fd_write.hpp"
 #include "platform/files.hpp"
 #include "platform/files_cause.hpp"
+#include "platform/path_names.hpp"
 #include "platform/rename_no_replace.hpp"
 #include "platform/unfinished_save.hpp"
 
@@ -33,15 +34,6 @@ struct KOUTFILE {
 namespace {
 
 std::string pendingSuffix;
-
-// The directory part of a name: "." for none, "/" for the root.
-std::string DirectoryOf(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) {
-        return std::string(".");
-    }
-    return name.substr(0, slash == 0 ? 1 : slash);
-}
 
 void Release(KOUTFILE* file) {
     close(file->dirFd);
@@ -72,12 +64,12 @@ int CreateUnfinished(int dirFd, const std::string& base, std::string* unfinished
 // the cause is noted either way.
 std::string FreePath(const char* name) {
     const std::string whole = name;
-    const std::string base = whole.substr(whole.rfind('/') + 1);
+    const std::string base = NameOf(whole);
     if (base.empty()) {
         NoteFileFailure(FileCause::kFolder);
         return std::string();
     }
-    const std::string folder = DirectoryOf(whole);
+    const std::string folder = FolderOf(whole);
     const std::string directory = ResolveFileName(folder);
     if (directory.empty()) {
         // The folder's own name matched nothing: to the save it is a missing folder.
@@ -112,7 +104,7 @@ std::string FreePath(const char* name) {
 void NoteSaveError(const std::string& path) {
     const int error = errno;
     if (error == EACCES || error == EPERM || error == EROFS || error == ENOTDIR) {
-        NoteFileError(error, DirectoryOf(path));
+        NoteFileError(error, FolderOf(path));
     } else {
         NoteFileError(error);
     }
@@ -125,7 +117,7 @@ bool kfnamefree(const char* name) {
     if (path.empty()) {
         return false;
     }
-    if (access(DirectoryOf(path).c_str(), W_OK) != 0) {
+    if (access(FolderOf(path).c_str(), W_OK) != 0) {
         NoteSaveError(path);
         return false;
     }
@@ -137,7 +129,7 @@ KOUTFILE* kfcreate(const char* name) {
     if (path.empty()) {
         return nullptr;
     }
-    const std::string folder = DirectoryOf(path);
+    const std::string folder = FolderOf(path);
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         NoteSaveError(path);
@@ -146,7 +138,7 @@ KOUTFILE* kfcreate(const char* name) {
     auto* file = new KOUTFILE;
     file->dirFd = dirFd;
     file->name = name;
-    file->base = path.substr(path.rfind('/') + 1);
+    file->base = NameOf(path);
     file->fd = CreateUnfinished(dirFd, file->base, &file->unfinished);
     file->path = folder + "/" + file->unfinished;
     if (file->fd < 0) {
@@ -163,8 +155,6 @@ KOUTFILE* kfcreate(const char* name) {
 }
 
 bool kfwriteall(KOUTFILE* file, const void* data, std::size_t size) {
-    // A write that takes no byte and reports nothing has met a full disk.
-    errno = ENOSPC;
     if (!WriteAll(file->fd, static_cast<const char*>(data), size)) {
         NoteSaveError(file->path);
         return false;
@@ -219,7 +209,7 @@ void kfdiscard(KOUTFILE* file) {
 
 std::vector<std::string> kfunfinished(const char* name) {
     const std::string whole = name;
-    const std::string folder = DirectoryOf(whole);
+    const std::string folder = FolderOf(whole);
     const std::string directory = ResolveFileName(folder);
     std::vector<std::string> found;
     if (directory.empty()) {

@@ -16,9 +16,8 @@ namespace fs = std::filesystem;
 
 constexpr unsigned kIdeClass = 0x0101;  // mass storage, IDE
 // Programming-interface bits of an IDE controller, per channel (primary bits 0-1,
-// secondary bits 2-3): the channel runs in native mode; its mode can be switched.
+// secondary bits 2-3): the channel runs in native mode.
 constexpr unsigned kNativeBit = 0x1;
-constexpr unsigned kSwitchableBit = 0x2;
 constexpr unsigned long long kIoResource = 0x100;  // the kernel's IORESOURCE_IO
 // A native channel's control block BAR holds four ports; the control register is the third.
 constexpr WORD kControlInBlock = 2;
@@ -81,7 +80,6 @@ PciIdeChannel ChannelOf(unsigned progIf, int channel, const std::vector<Bar>& ba
     const unsigned bits = progIf >> (2 * channel);
     PciIdeChannel result{};
     result.fgNative = (bits & kNativeBit) != 0;
-    result.fgSwitchable = (bits & kSwitchableBit) != 0;
     if (!result.fgNative) {
         result.ports = kIsaChannels[channel];
         result.fgPortsKnown = true;

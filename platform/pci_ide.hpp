@@ -17,7 +17,6 @@ namespace km7 {
 
 struct PciIdeChannel {
     bool fgNative;       // native mode: the ports of BAR0/BAR1 (or BAR2/BAR3)
-    bool fgSwitchable;   // the controller lets the mode be changed
     ChannelPorts ports;  // a legacy channel's are the ISA primary's or secondary's
     bool fgPortsKnown;   // false: a native channel whose BARs name no I/O ports
 };

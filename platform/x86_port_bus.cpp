@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/exit.hpp"
+#include "platform/pci_ide.hpp"
 
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
 #if __has_include(<sys/io.h>)
@@ -26,11 +26,9 @@ WORD NativeInWord(WORD port) { return inw(port); }
 void NativeOutWord(WORD port, WORD value) { outw(value, port); }
 
 bool NativeReadPortTable(std::string* table) {
-    std::ifstream in("/proc/ioports");
-    std::ostringstream text;
-    text << in.rdbuf();
-    *table = text.str();
-    return in.is_open();
+    std::optional<std::string> text = ReadPortTable("/");
+    *table = text.value_or("");
+    return text.has_value();
 }
 
 constexpr PortInstructions kNativeInstructions{ioperm,       NativeInByte,  NativeOutByte,
@@ -57,11 +55,15 @@ std::string Cause(int error) {
 
 }  // namespace
 
+std::array<PortRange, 2> IdePortRangesFor(ChannelPorts ports) {
+    return {PortRange{ports.wCmd, 8}, PortRange{ports.wCtl, 1}};
+}
+
 std::vector<PortRange> IdePortRangesFor(std::span<const IdeChannel> channels) {
     std::vector<PortRange> ranges;
     for (const IdeChannel& channel : channels) {
-        ranges.push_back({channel.ports.wCmd, 8});
-        ranges.push_back({channel.ports.wCtl, 1});
+        const std::array<PortRange, 2> own = IdePortRangesFor(channel.ports);
+        ranges.insert(ranges.end(), own.begin(), own.end());
     }
     return ranges;
 }

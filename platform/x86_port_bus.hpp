@@ -7,6 +7,7 @@
 // status 254 and says why, once the terminal is back.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "platform/ports.hpp"
 
 namespace km7 {
+
+// One channel's ports: its task file (eight ports from CMD) and its control port.
+std::array<PortRange, 2> IdePortRangesFor(ChannelPorts ports);
 
 // The ports a run needs: the task file and the control port of each of its channels, the
 // forced position's alone or both legacy channels for a scan.

@@ -5,6 +5,7 @@
 #include "commands/verify_cmd.hpp"
 #include "commands/write_cmd.hpp"
 #include "drive/flash_leave.hpp"
+#include "platform/after_screen.hpp"
 #include "platform/console.hpp"
 #include "platform/exit.hpp"
 #include "program/program.hpp"
@@ -36,7 +37,7 @@ void RunRequest(const CommandRequest& request) {
     ShowForcedPosition(request);
     // Said after the screen: a position that was not a plain 1 to 4 still runs as it was read.
     if (!request.positionHint.empty()) {
-        AddExitNotice("km7: " + request.positionHint + "\n");
+        SayAfterScreen("%s", request.positionHint.c_str());
     }
     printxy1(26, 8, request.fileName.c_str());
     RunState run(request);

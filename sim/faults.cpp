@@ -115,4 +115,13 @@ Fault ParseFault(std::string_view text) {
     return fault;
 }
 
+std::optional<std::uint64_t> PowerCutConfigured(const SimConfig& config) {
+    for (const Fault& fault : config.faults) {
+        if (fault.kind == FaultKind::kPowerCut) {
+            return static_cast<std::uint64_t>(fault.count);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace km7::sim

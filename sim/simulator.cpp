@@ -293,11 +293,9 @@ std::uint64_t Simulator::FaultHits(FaultKind kind) const {
 }
 
 std::optional<std::uint64_t> Simulator::PowerCutCycle() const {
-    for (const Fault& fault : state_->config.faults) {
-        const auto cycle = static_cast<std::uint64_t>(fault.count);
-        if (fault.kind == FaultKind::kPowerCut && PortCycles() >= cycle) {
-            return cycle;
-        }
+    const std::optional<std::uint64_t> cut = PowerCutConfigured(state_->config);
+    if (cut && PortCycles() >= *cut) {
+        return cut;
     }
     return std::nullopt;
 }

@@ -131,6 +131,9 @@ struct SimConfig {
 // row outside the chip table, flash contents of another size than the chip, a fault given
 // twice, ...). The Simulator's constructor checks its configuration so.
 void CheckConfig(const SimConfig& config);
+// The port cycle of `config`'s power-cut fault, which a checked configuration holds at most
+// once; none without one.
+std::optional<std::uint64_t> PowerCutConfigured(const SimConfig& config);
 // The size in bytes of the chip that `chip` builds; 0 for a row outside the chip table.
 std::size_t ChipSize(const ChipConfig& chip);
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <set>
 
+#include "platform/hex_word.hpp"
 #include "platform/ide_controllers.hpp"
 #include "platform/pci_ide.hpp"
 
@@ -21,12 +22,6 @@ static_assert(std::size(kIsaNames) == std::size(kIsaChannels));
 const char* pcKeptName(const std::string& name) {
     static std::set<std::string> names;
     return names.insert(name).first->c_str();
-}
-
-std::string Hex(WORD wPort) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%X", wPort);
-    return text;
 }
 
 // An ISA channel by its ordinal name; a native one by its command block, which is at most
@@ -58,19 +53,19 @@ bool fgChannelOfOption(std::string_view text, IdeChannel* channel, std::string* 
     }
     const WORD wLast = static_cast<WORD>(ports->wCmd + 7);
     if (ports->wCmd > 0xFFF8) {
-        *refusal = option + ": the command block of eight ports from " + Hex(ports->wCmd) +
+        *refusal = option + ": the command block of eight ports from " + HexText(ports->wCmd) +
                    " runs past the last port, FFFF; " + kListHint;
         return false;
     }
     if (ports->wCtl >= ports->wCmd && ports->wCtl <= wLast) {
-        *refusal = option + ": the control port " + Hex(ports->wCtl) +
-                   " lies inside the command block " + Hex(ports->wCmd) + "-" + Hex(wLast) + "; " +
-                   kListHint;
+        *refusal = option + ": the control port " + HexText(ports->wCtl) +
+                   " lies inside the command block " + HexText(ports->wCmd) + "-" + HexText(wLast) +
+                   "; " + kListHint;
         return false;
     }
     if (!IsKnownIdeChannel(*ports, PcIdeControllers())) {
-        *refusal = option + ": ports " + Hex(ports->wCmd) + "-" + Hex(wLast) + " and " +
-                   Hex(ports->wCtl) +
+        *refusal = option + ": ports " + HexText(ports->wCmd) + "-" + HexText(wLast) + " and " +
+                   HexText(ports->wCtl) +
                    " are no IDE channel that km7 knows on this PC: neither an ISA channel nor "
                    "a native channel of a PCI IDE controller, so not one port of another "
                    "device is touched; " +

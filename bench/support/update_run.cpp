@@ -15,8 +15,6 @@
 namespace km7::bench {
 namespace {
 
-void ResetForRun() { ResetProgramState(); }
-
 // Runs km7 NAME [B] to its exit; the status it ended with.
 int RunProgram(const UpdateCase& update) {
     std::vector<std::string> storage{"km7", update.name};
@@ -77,7 +75,7 @@ UpdateCase LoadUpdateCase(const std::string& name, bool binary, int chipRow) {
 }
 
 UpdateOutcome RunUpdate(const UpdateCase& update, bool countReadBack) {
-    ResetForRun();
+    ResetProgramState();
     sim::SimConfig config;
     config.chip.row = update.chipRow;
     sim::Simulator simulator(std::move(config));

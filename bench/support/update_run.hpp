@@ -1,7 +1,8 @@
 // One whole update in-process, as km7 runs it against the simulated drive: the program's state
-// back to its start values, a fresh simulator, km7::main run to its exit with the throwing exit
-// handler, and a check that the run did what a user expects (status 0, no protocol violation,
-// the chip holding the image).
+// back to its start values, a fresh simulator, the command line parsed by ParseCommandLine and
+// the request run by RunRequest to its exit with the throwing exit handler, and a check that
+// the run did what a user expects (status 0, no protocol violation, the chip holding the
+// image).
 #pragma once
 
 #include <cstddef>

@@ -44,13 +44,11 @@ TEST(PciIdeControllers, EachChannelsModeAndPortsComeFromTheInterfaceBitsAndTheBa
     EXPECT_FALSE(half.channels[0].fgNative);
     EXPECT_EQ(half.channels[0].ports, (ChannelPorts{0x1F0, 0x3F6}));
     EXPECT_TRUE(half.channels[1].fgNative);
-    EXPECT_TRUE(half.channels[1].fgSwitchable);
     EXPECT_EQ(half.channels[1].ports, (ChannelPorts{0xB000, 0xB402}));
 
     const PciIdeController& card = controllers[2];
     EXPECT_EQ(card.driver, "ata_generic");
     EXPECT_TRUE(card.channels[0].fgNative);
-    EXPECT_FALSE(card.channels[0].fgSwitchable);
     EXPECT_EQ(card.channels[0].ports, (ChannelPorts{0xD000, 0xD402}));
     EXPECT_EQ(card.channels[1].ports, (ChannelPorts{0xD800, 0xDC02}));
 }

@@ -9,10 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <utility>
 
 #include "platform/files.hpp"
+#include "platform/new_file_mode.hpp"
+#include "platform/rename_no_replace.hpp"
 #include "tools/km7_image/errors.hpp"
 
 namespace km7::imagetool {
@@ -74,31 +75,23 @@ std::string CreateTemporaryBeside(const std::string& destination) {
         throw ToolError(destination +
                         ": cannot create a temporary file beside it: " + std::strerror(errno));
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, NewFileMode());
     close(fd);
     return path;
 }
 
-// The destination's name taken by an empty file made with O_EXCL, so that a file that appears
-// under it meanwhile is never replaced. Empty, it is an image the update refuses, should the
-// run be cut short before the image is renamed onto it.
-void ReserveName(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        throw OutputExists(path +
+// The written image takes the destination's name. Without `replace` a file that appeared
+// under that name meanwhile is never replaced, and a run cut short leaves no file there.
+void RenameInto(RemovedUnlessKept& temporary, const std::string& destination, bool replace) {
+    const int renamed =
+        replace ? std::rename(temporary.Path().c_str(), destination.c_str())
+                : RenameNoReplace(AT_FDCWD, temporary.Path().c_str(), destination.c_str());
+    if (renamed != 0 && errno == EEXIST && !replace) {
+        throw OutputExists(destination +
                            ": a file appeared under this name while the image was made, and "
                            "was left as it was; --force replaces it");
     }
-    if (fd < 0) {
-        throw ToolError(path + ": cannot create: " + std::strerror(errno));
-    }
-    close(fd);
-}
-
-void RenameInto(RemovedUnlessKept& temporary, const std::string& destination) {
-    if (std::rename(temporary.Path().c_str(), destination.c_str()) != 0) {
+    if (renamed != 0) {
         throw ToolError(destination +
                         ": cannot rename the written image into place: " + std::strerror(errno));
     }
@@ -208,11 +201,6 @@ LoadedImage WriteImage(const std::string& path, const std::vector<WindowBytes>& 
                        const std::function<void(const LoadedImage&)>& check, bool replace) {
     const ImageKind kind = KindForName(path);
     RefuseUnusable(path, kind, windows);
-    std::optional<RemovedUnlessKept> reserved;
-    if (!replace) {
-        ReserveName(path);
-        reserved.emplace(path);
-    }
     RemovedUnlessKept temporary(CreateTemporaryBeside(path));
     if (kind == ImageKind::kHex) {
         std::string text = HexText(windows);
@@ -232,10 +220,7 @@ LoadedImage WriteImage(const std::string& path, const std::vector<WindowBytes>& 
     }
     written.path = path;
     check(written);
-    RenameInto(temporary, path);
-    if (reserved) {
-        reserved->Keep();
-    }
+    RenameInto(temporary, path, replace);
     return written;
 }
 

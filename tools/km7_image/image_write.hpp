@@ -31,8 +31,8 @@ std::string HexText(const std::vector<WindowBytes>& windows);
 std::string OutputPath(const std::string& out, bool replace);
 
 // `check` sees the image as read back and throws ToolError to refuse it. Without `replace`
-// the name is taken with O_EXCL before anything is written, and OutputExists is thrown when
-// a file has appeared under it. Returns what was read back, under the destination's name.
+// the image takes the name only while nothing holds it, and OutputExists is thrown when a
+// file has appeared under it. Returns what was read back, under the destination's name.
 LoadedImage WriteImage(const std::string& path, const std::vector<WindowBytes>& windows,
                        const std::function<void(const LoadedImage&)>& check, bool replace);
 

@@ -82,16 +82,6 @@ void WarnOfFaultsThatCannotStrike(const km7::sim::SimConfig& config) {
     }
 }
 
-// The port cycle of a --fault power-cut; none without one.
-std::optional<std::uint64_t> PowerCutAt(const km7::sim::SimConfig& config) {
-    for (const km7::sim::Fault& fault : config.faults) {
-        if (fault.kind == km7::sim::FaultKind::kPowerCut) {
-            return static_cast<std::uint64_t>(fault.count);
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +128,8 @@ int main(int argc, char** argv) {
     static bool outputsWhole = true;
     // The PC goes dark: the program ends nowhere, runs none of its exit actions and flushes
     // none of its files; only what it had written is there. km7-sim's own files are written.
-    static const std::optional<std::uint64_t> powerCutAt = PowerCutAt(options.config);
+    static const std::optional<std::uint64_t> powerCutAt =
+        km7::sim::PowerCutConfigured(options.config);
     static km7::simtool::PowerCutBus cut(sim, powerCutAt.value_or(0), [] {
         km7::RestoreTerminal();
         outputsWhole = outputs.PowerCut(sim);

@@ -10,25 +10,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/new_file_mode.hpp"
+#include "platform/path_names.hpp"
+
 namespace km7::simtool {
 namespace {
 
 // A full update's trace is some hundred megabytes: written in large blocks.
 constexpr std::size_t kStreamBuffer = 1 << 20;
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-// The mode a new file gets: the one a plain create with 0666 gives.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 // A file that the process's standard output or error already writes (--trace /dev/stdout with
 // the output sent to a file): replacing it would leave those writing to a file that is gone.

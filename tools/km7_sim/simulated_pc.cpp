@@ -30,8 +30,8 @@ std::vector<PciIdeController> ControllersFor(ChannelPorts ports) {
     controller.wVendor = 0x1095;
     controller.wDevice = 0x0680;
     controller.bProgIf = kBothChannelsNative;
-    controller.channels[0] = {true, false, ports, true};
-    controller.channels[1] = {true, false, {}, false};  // its BARs unassigned
+    controller.channels[0] = {true, ports, true};
+    controller.channels[1] = {true, {}, false};  // its BARs unassigned
     return {controller};
 }
 
