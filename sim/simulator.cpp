@@ -3,35 +3,11 @@
 #include <stdexcept>
 
 #include "platform/heap.hpp"
-#include "platform/ide_channel.hpp"
 #include "sim/flash_mode_decoder.hpp"
 #include "sim/simulator_state.hpp"
 
 namespace km7::sim {
 namespace {
-
-// Where a port leads: its channel (0 the first, 1 the second) and register, kAltStatus for
-// the channel's control port; no channel and a register below kData for a port on neither
-// IDE channel, so that one test of the register tells a cycle whether it has one.
-struct PortTarget {
-    int channel = -1;
-    int reg = kData - 1;
-};
-
-PortTarget Route(const ChannelMap& map, WORD port) {
-    for (int channel = 0; channel < map.count; ++channel) {
-        const ChannelPorts& ports = map.ports[static_cast<std::size_t>(channel)];
-        // Below the base the offset wraps round to a large number.
-        const unsigned offset = unsigned{port} - ports.wCmd;
-        if (offset <= kCommand) {
-            return {channel, static_cast<int>(offset)};
-        }
-        if (port == ports.wCtl) {
-            return {channel, kAltStatus};
-        }
-    }
-    return {};
-}
 
 // The channel that a routed port reaches, chosen between the two rather than indexed, so
 // that each channel's register path works on an address known in advance (indexed, the
@@ -41,9 +17,9 @@ IdeChannel& ChannelOf(std::array<IdeChannel, 2>& channels, const PortTarget& tar
 }
 
 // A cycle that reaches no register of its width.
-[[gnu::cold, gnu::noinline]] void BadCycle(SimContext& context, const ChannelMap& map,
+[[gnu::cold, gnu::noinline]] void BadCycle(SimContext& context, const PortRoutes& routes,
                                            const char* cycle, WORD port, bool word) {
-    const bool onChannel = Route(map, port).channel >= 0;
+    const bool onChannel = routes[port].channel >= 0;
     const char* why = !onChannel ? "on neither IDE channel"
                       : word     ? "which is no data register"
                                  : "the 16-bit data register";
@@ -54,7 +30,7 @@ IdeChannel& ChannelOf(std::array<IdeChannel, 2>& channels, const PortTarget& tar
 
 Simulator::State::State(SimConfig simConfig)
     : config(std::move(simConfig)),
-      map(config.channelMap),
+      routes(config.channelMap),
       context(config.faults, config.observer),
       channels{IdeChannel(context, config.floatingBus, 1),
                IdeChannel(context, config.floatingBus, 3)} {
@@ -119,7 +95,7 @@ Simulator::~Simulator() {
 // common cycle needs no stack frame) and once with it.
 inline BYTE Simulator::State::ReadByte(WORD port) {
     BeginCycle();
-    const PortTarget target = Route(map, port);
+    const PortTarget target = routes[port];
     if (target.reg < kFeatures) [[unlikely]] {  // no register, or the 16-bit one
         return BadRead(port);
     }
@@ -128,9 +104,9 @@ inline BYTE Simulator::State::ReadByte(WORD port) {
 
 inline void Simulator::State::WriteByte(WORD port, BYTE value) {
     BeginCycle();
-    const PortTarget target = Route(map, port);
+    const PortTarget target = routes[port];
     if (target.reg < kFeatures) [[unlikely]] {  // no register, or the 16-bit one
-        BadCycle(context, map, "8-bit write", port, false);
+        BadCycle(context, routes, "8-bit write", port, false);
         return;
     }
     ChannelOf(channels, target).Write(target.reg, value);
@@ -138,9 +114,9 @@ inline void Simulator::State::WriteByte(WORD port, BYTE value) {
 
 inline WORD Simulator::State::ReadWord(WORD port) {
     BeginCycle();
-    const PortTarget target = Route(map, port);
+    const PortTarget target = routes[port];
     if (target.reg != kData) [[unlikely]] {
-        BadCycle(context, map, "16-bit read", port, true);
+        BadCycle(context, routes, "16-bit read", port, true);
         return static_cast<WORD>(config.floatingBus | (config.floatingBus << 8));
     }
     return ChannelOf(channels, target).ReadData();
@@ -148,9 +124,9 @@ inline WORD Simulator::State::ReadWord(WORD port) {
 
 inline void Simulator::State::WriteWord(WORD port, WORD value) {
     BeginCycle();
-    const PortTarget target = Route(map, port);
+    const PortTarget target = routes[port];
     if (target.reg != kData) [[unlikely]] {
-        BadCycle(context, map, "16-bit write", port, true);
+        BadCycle(context, routes, "16-bit write", port, true);
         return;
     }
     ChannelOf(channels, target).WriteData(value);
@@ -162,7 +138,7 @@ inline void Simulator::State::BeginCycle() {
 }
 
 BYTE Simulator::State::BadRead(WORD port) {
-    BadCycle(context, map, "8-bit read", port, false);
+    BadCycle(context, routes, "8-bit read", port, false);
     return config.floatingBus;
 }
 
@@ -195,7 +171,7 @@ void Simulator::State::Observe(const TraceEvent& event) {
     if (config.observer == nullptr || event.kind != TraceKind::kWrite8) {
         return;
     }
-    const PortTarget target = Route(map, event.port);
+    const PortTarget target = routes[event.port];
     if (target.channel < 0) {
         return;
     }

@@ -8,6 +8,7 @@
 #include "sim/atapi_drive.hpp"
 #include "sim/flash_chip.hpp"
 #include "sim/ide_channel.hpp"
+#include "sim/port_routes.hpp"
 #include "sim/sim_context.hpp"
 #include "sim/simulator.hpp"
 
@@ -45,7 +46,7 @@ struct Simulator::State final : PortBus {
     AtapiDrive* FlashedDrive();
 
     SimConfig config;
-    const ChannelMap map;  // config's, where the register path reads it
+    const PortRoutes routes;  // config's channel map, as the register path reads it
     // Whether the cycles take the out-of-line path that traces and observes them.
     bool observed = false;
     SimContext context;
