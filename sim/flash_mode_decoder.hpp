@@ -4,7 +4,6 @@
 // recorded as a violation.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -21,7 +20,7 @@ inline constexpr std::size_t kFlashStepCount = 6;
 
 namespace flash_steps {
 
-inline constexpr BYTE kAddressCode = 0x15;  // handled before the table: it ends any step
+inline constexpr BYTE kAddressCode = 0x15;  // ends any step, and begins none
 // The control codes that steps are made of, apart from the address code.
 enum CodeClass : BYTE {
     kOtherCode,
@@ -49,6 +48,7 @@ inline constexpr BYTE kStepMask = 0x0F;
 inline constexpr BYTE kChipRead = 0x10;     // a read or poll step: the chip's byte is latched
 inline constexpr BYTE kChipWrite = 0x20;    // a write step: one write cycle
 inline constexpr BYTE kChipProgram = 0x30;  // a program step: a write cycle, a poll step follows
+inline constexpr BYTE kAddressed = 0x40;    // the address code: the address registers count
 
 constexpr BYTE To(FlashStep step, BYTE chip = 0) {
     return static_cast<BYTE>(static_cast<BYTE>(step) | chip);
@@ -72,6 +72,19 @@ inline constexpr auto kClassTransitions = [] {
     return table;
 }();
 
+// The transition of each step for each control code (bit 7 cleared), made from the classes
+// above and the address code, so that a code written costs one look-up.
+inline constexpr auto kTransitions = [] {
+    std::array<std::array<BYTE, kCodeClasses.size()>, kFlashStepCount> table{};
+    for (std::size_t step = 0; step < kFlashStepCount; ++step) {
+        for (std::size_t code = 0; code < kCodeClasses.size(); ++code) {
+            table[step][code] = kClassTransitions[step][kCodeClasses[code]];
+        }
+        table[step][kAddressCode] = kAddressed;
+    }
+    return table;
+}();
+
 }  // namespace flash_steps
 
 class FlashModeDecoder {
@@ -89,26 +102,26 @@ public:
     // cycles of an update; a step that completes goes to the chip out of line.
     void Code(BYTE value) {
         using namespace flash_steps;
-        const BYTE code = value & 0x7F;  // bit 7 is A16
-        if (code == kAddressCode) {
-            addressed_ = true;
-            latched_ = false;
-            EndPending("an address step");
-            return;
-        }
-        Remember(value);
-        const BYTE transition =
-            kClassTransitions[static_cast<std::size_t>(step_)][kCodeClasses[code]];
-        step_ = static_cast<FlashStep>(transition & kStepMask);
+        // Bit 7 is A16.
+        const BYTE transition = kTransitions[static_cast<std::size_t>(step_)][value & 0x7F];
         switch (transition & ~kStepMask) {
-            case 0:
+            case 0:  // a step begun or carried on, or codes that fit none
+                step_ = static_cast<FlashStep>(transition);
+                Remember(value);
                 return;
             case kChipRead:
                 // Most steps that complete: inline, since the chip answers them inline.
+                step_ = static_cast<FlashStep>(transition & kStepMask);
                 codeCount_ = 0;
                 ChipRead(value);
                 return;
+            case kAddressed:
+                addressed_ = true;
+                latched_ = false;
+                EndPending("an address step");
+                return;
             default:
+                step_ = static_cast<FlashStep>(transition & kStepMask);
                 CompleteWrite(transition, value);
                 return;
         }
@@ -143,7 +156,9 @@ private:
                (static_cast<DWORD>(registers_[kCylinderHigh]) << 8) | registers_[kCylinderLow];
     }
     void Remember(BYTE value) {
-        codes_[static_cast<std::size_t>(std::min(codeCount_, kShownCodes))] = value;
+        if (codeCount_ < kShownCodes) {
+            codes_[static_cast<std::size_t>(codeCount_)] = value;
+        }
         ++codeCount_;
     }
     // Pending codes that make no complete step are a violation when `event` ends them. The
@@ -185,8 +200,8 @@ private:
     TaskFile& registers_;
     FlashChip& chip_;
     FlashStep step_ = FlashStep::kNone;
-    // The pending codes, for the violation's text; the last slot takes those beyond.
-    std::array<BYTE, kShownCodes + 1> codes_{};
+    // The first pending codes, for the violation's text.
+    std::array<BYTE, kShownCodes> codes_{};
     int codeCount_ = 0;
     bool addressed_ = false;  // an address step since flash mode was entered
     bool latched_ = false;    // a read or poll step since the last address step or write
