@@ -41,56 +41,40 @@ public:
     void StartInFlashMode();
 
     // The register path, inline: it carries nearly every port cycle. Whatever it calls out of
-    // line it calls last, so that the common cycle needs no stack frame.
+    // line it calls last, so that the common cycle needs no stack frame. Flash mode first, as
+    // nearly every cycle of an update comes in it; its commands take no time, so a drive in
+    // flash mode is never busy.
     BYTE Read(int reg) {
+        if (flashMode_) [[likely]] {
+            // Data bytes and status: nearly every read of an update, tested first.
+            if (reg == kSectorNumber) {
+                return decoder_.DataRead();
+            }
+            return reg >= kCommand ? decoder_.Status() : TaskFileRead(reg);
+        }
         if (BusyTimeOver()) [[unlikely]] {
             return ReadAfterBusy(reg);
         }
-        // Data bytes and status: nearly every read of an update, tested first.
-        if (reg == kSectorNumber) {
-            return flashMode_ ? decoder_.DataRead() : registers_[kSectorNumber];
-        }
-        if (reg >= kCommand) {
-            return flashMode_ ? decoder_.Status() : Status();
-        }
-        switch (reg) {
-            case kFeatures:
-                return error_;
-            case kSectorCount:
-                return interruptReason_;
-            case kCylinderLow:
-                return registers_[kCylinderLow];
-            case kCylinderHigh:
-                return registers_[kCylinderHigh];
-            default:
-                return registers_[kDriveHead];
-        }
+        return reg >= kCommand ? Status() : TaskFileRead(reg);
     }
     // A register write to the selected drive, which acts on it.
     void Write(int reg, BYTE value) {
+        if (flashMode_) [[likely]] {
+            FlashModeWrite(reg, value);
+            return;
+        }
         if (BusyTimeOver()) [[unlikely]] {
             WriteAfterBusy(reg, value);
             return;
         }
-        // The control codes first: most of the writes of an update.
-        if (reg == kSectorCount) [[likely]] {
-            registers_[kSectorCount] = value;
-            if (flashMode_) [[likely]] {
-                decoder_.Code(value);
-            } else if (value != kLeaveSectorCount && IsFlashStepCode(value & 0x7F)) {
-                ReportStepInNormalOperation(value);
-            }
-        } else if (reg == kCommand) [[unlikely]] {
-            if (flashMode_) {
-                FlashModeCommand(value);
-            } else {
-                Command(value);
-            }
-        } else {
-            registers_[reg] = value;  // in flash mode the features register holds A19-A17
-            if (reg == kSectorNumber && flashMode_) {
-                decoder_.DataWritten();
-            }
+        if (reg == kCommand) {
+            Command(value);
+            return;
+        }
+        registers_[reg] = value;
+        if (reg == kSectorCount && value != kLeaveSectorCount && IsFlashStepCode(value & 0x7F))
+            [[unlikely]] {
+            ReportStepInNormalOperation(value);
         }
     }
     // A register write while the other drive of the channel is selected: latched, not acted on.
@@ -139,6 +123,31 @@ private:
         }
     }
     [[gnu::cold, gnu::noinline]] void ReportStepInNormalOperation(BYTE value);
+    // The registers below the status that read alike in both modes.
+    BYTE TaskFileRead(int reg) const {
+        switch (reg) {
+            case kFeatures:
+                return error_;
+            case kSectorCount:
+                return interruptReason_;
+            default:
+                return registers_[reg];
+        }
+    }
+    void FlashModeWrite(int reg, BYTE value) {
+        // The control codes first: most of the writes of an update.
+        if (reg == kSectorCount) [[likely]] {
+            registers_[kSectorCount] = value;
+            decoder_.Code(value);
+        } else if (reg == kCommand) [[unlikely]] {
+            FlashModeCommand(value);
+        } else {
+            registers_[reg] = value;  // the features register holds A19-A17
+            if (reg == kSectorNumber) {
+                decoder_.DataWritten();
+            }
+        }
+    }
     bool BusyTimeOver() { return phase_ == Phase::kBusy && context_.Now() >= busyUntil_; }
     // Ends a busy time that has run out.
     void Update() {
