@@ -26,6 +26,17 @@ void IdeChannel::WriteHeedingAll(int reg, BYTE value) {
     }
 }
 
+void IdeChannel::WriteSelectOrCommand(int reg, BYTE value) {
+    if (reg == kAltStatus) {
+        WriteDeviceControl(value);
+        return;
+    }
+    if (reg == kDriveHead) {
+        Select((value & 0x10) != 0 ? 1 : 0);
+    }
+    WriteSlots(reg, value);
+}
+
 void IdeChannel::WriteDeviceControl(BYTE value) {
     // Interrupts are never used, so nIEN is free; a software reset through this register is
     // nothing this drive model answers.

@@ -33,12 +33,17 @@ private:
         selectedHeldBusy_ = context_.faults.HoldsBusy(firstPosition_ + slot);
         selectedAlone_ = selected_ != nullptr && aside_ == nullptr && !selectedHeldBusy_;
     }
+    // A register write other than device control, to the drives of both slots.
+    void WriteSlots(int reg, BYTE value);
     // The register write with a drive aside, the busy fault or an empty slot to heed: the drive
     // aside latches first, then the selected one acts. Out of line, so that the write of a
     // channel with one drive calls nothing but last and needs no stack frame: with the latch
     // inline, every write saves and restores six registers, and the 512 KB update runs 15 %
     // more instructions.
     [[gnu::noinline]] void WriteHeedingAll(int reg, BYTE value);
+    // A write of the drive/head register, which selects the slot that answers from then on, of
+    // the command register or of device control.
+    [[gnu::noinline]] void WriteSelectOrCommand(int reg, BYTE value);
     void WriteDeviceControl(BYTE value);
     // The busy fault, applied here alone: a slot it holds reads 0xFF as its status and takes
     // no command. Whether it takes this status read or command write of the selected slot;
@@ -74,16 +79,15 @@ inline BYTE IdeChannel::Read(int reg) {
 }
 
 inline void IdeChannel::Write(int reg, BYTE value) {
-    switch (reg) {
-        case kAltStatus:
-            WriteDeviceControl(value);
-            return;
-        case kDriveHead:
-            Select((value & 0x10) != 0 ? 1 : 0);
-            break;
-        default:
-            break;
+    // The drive/head, command and device control writes are few: one test sets them aside.
+    if (reg >= kDriveHead) [[unlikely]] {
+        WriteSelectOrCommand(reg, value);
+        return;
     }
+    WriteSlots(reg, value);
+}
+
+inline void IdeChannel::WriteSlots(int reg, BYTE value) {
     // Both drives of a channel latch every register write; only the selected one acts. A drive
     // aside only latches, or ends a busy time of its own, which the selected one never sees:
     // it goes first, and the selected drive's work ends the cycle. Alone, the selected drive
