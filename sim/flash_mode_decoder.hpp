@@ -104,11 +104,13 @@ public:
         using namespace flash_steps;
         // Bit 7 is A16.
         const BYTE transition = kTransitions[static_cast<std::size_t>(step_)][value & 0x7F];
+        if ((transition & ~kStepMask) == 0) [[likely]] {
+            // A step begun or carried on, or codes that fit none: half the codes of an update.
+            step_ = static_cast<FlashStep>(transition);
+            Remember(value);
+            return;
+        }
         switch (transition & ~kStepMask) {
-            case 0:  // a step begun or carried on, or codes that fit none
-                step_ = static_cast<FlashStep>(transition);
-                Remember(value);
-                return;
             case kChipRead:
                 // Most steps that complete: inline, since the chip answers them inline.
                 step_ = static_cast<FlashStep>(transition & kStepMask);
@@ -156,10 +158,11 @@ private:
                (static_cast<DWORD>(registers_[kCylinderHigh]) << 8) | registers_[kCylinderLow];
     }
     void Remember(BYTE value) {
-        if (codeCount_ < kShownCodes) {
-            codes_[static_cast<std::size_t>(codeCount_)] = value;
+        const int count = codeCount_;  // read once: the byte stored might alias it
+        if (count < kShownCodes) {
+            codes_[static_cast<std::size_t>(count)] = value;
         }
-        ++codeCount_;
+        codeCount_ = count + 1;
     }
     // Pending codes that make no complete step are a violation when `event` ends them. The
     // report reads and ends only the pending codes.
