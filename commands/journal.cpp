@@ -241,9 +241,9 @@ void JournalStartUpdate(Journal& journal, const CommandRequest& request, const D
     JournalLine start{"update",
                       {{"date", DateNow()},
                        {"image", request.fileName},
-                       {"checksum", HexText(wCheckedImageSum(image), 4)},
+                       {"checksum", HexDigits(wCheckedImageSum(image), 4)},
                        {"windows", std::to_string(image._bChkWindows)},
-                       {"address", "0x" + HexText(dImageStart, 5)}}};
+                       {"address", "0x" + HexDigits(dImageStart, 5)}}};
     DriveFields(start, request, link, chip);
     start.fields.emplace_back("backup", request.saveName.empty() ? "none" : request.saveName);
     Start(journal, request.fileName.c_str(), start);
@@ -268,9 +268,10 @@ void JournalSaved(Journal& journal, const char* pcName, DWORD dSize, WORD wSum, 
     if (fgBackup) {
         journal.thisBackup = pcName;
     }
-    Append(journal,
-           {"saved",
-            {{"file", pcName}, {"bytes", std::to_string(dSize)}, {"checksum", HexText(wSum, 4)}}});
+    Append(
+        journal,
+        {"saved",
+         {{"file", pcName}, {"bytes", std::to_string(dSize)}, {"checksum", HexDigits(wSum, 4)}}});
 }
 
 std::string KnownBackup(const Journal& journal) {

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kChannelNames[] = {"primary", "secondary"};
 
 std::string PortsText(ChannelPorts ports) {
-    return HexText(ports.wCmd) + "-" + HexText(ports.wCmd + 7u) + " and " + HexText(ports.wCtl);
+    return HexDigits(ports.wCmd) + "-" + HexDigits(ports.wCmd + 7u) + " and " +
+           HexDigits(ports.wCtl);
 }
 
 // Who holds the channel's ports by the kernel's table.
@@ -41,9 +42,9 @@ std::string ChannelLine(const char* name, const char* mode, ChannelPorts ports,
 std::string ControllerText(const PciIdeController& controller,
                            const std::optional<std::string>& table) {
     std::string text = "\nPCI IDE controller " + controller.address + ", vendor " +
-                       HexText(controller.wVendor, 4) + " device " +
-                       HexText(controller.wDevice, 4) + ", programming interface " +
-                       HexText(controller.bProgIf, 2) + ", driver " +
+                       HexDigits(controller.wVendor, 4) + " device " +
+                       HexDigits(controller.wDevice, 4) + ", programming interface " +
+                       HexDigits(controller.bProgIf, 2) + ", driver " +
                        (controller.driver.empty() ? "none" : controller.driver) + ":\n";
     for (int index = 0; index < 2; ++index) {
         const PciIdeChannel& channel = controller.channels[index];

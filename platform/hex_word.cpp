@@ -30,7 +30,7 @@ std::optional<WORD> ParseHexWord(std::string_view text) {
     return wValue;
 }
 
-std::string HexText(unsigned value, int digits) {
+std::string HexDigits(unsigned value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*X", digits, value);
     return text;

@@ -15,6 +15,6 @@ std::optional<WORD> ParseHexWord(std::string_view text);
 
 // `value` in upper-case hex digits without 0x, at least `digits` of them ("1F0"; "01F0" for
 // four).
-std::string HexText(unsigned value, int digits = 1);
+std::string HexDigits(unsigned value, int digits = 1);
 
 }  // namespace km7

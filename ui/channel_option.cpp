@@ -53,19 +53,19 @@ bool fgChannelOfOption(std::string_view text, IdeChannel* channel, std::string* 
     }
     const WORD wLast = static_cast<WORD>(ports->wCmd + 7);
     if (ports->wCmd > 0xFFF8) {
-        *refusal = option + ": the command block of eight ports from " + HexText(ports->wCmd) +
+        *refusal = option + ": the command block of eight ports from " + HexDigits(ports->wCmd) +
                    " runs past the last port, FFFF; " + kListHint;
         return false;
     }
     if (ports->wCtl >= ports->wCmd && ports->wCtl <= wLast) {
-        *refusal = option + ": the control port " + HexText(ports->wCtl) +
-                   " lies inside the command block " + HexText(ports->wCmd) + "-" + HexText(wLast) +
-                   "; " + kListHint;
+        *refusal = option + ": the control port " + HexDigits(ports->wCtl) +
+                   " lies inside the command block " + HexDigits(ports->wCmd) + "-" +
+                   HexDigits(wLast) + "; " + kListHint;
         return false;
     }
     if (!IsKnownIdeChannel(*ports, PcIdeControllers())) {
-        *refusal = option + ": ports " + HexText(ports->wCmd) + "-" + HexText(wLast) + " and " +
-                   HexText(ports->wCtl) +
+        *refusal = option + ": ports " + HexDigits(ports->wCmd) + "-" + HexDigits(wLast) + " and " +
+                   HexDigits(ports->wCtl) +
                    " are no IDE channel that km7 knows on this PC: neither an ISA channel nor "
                    "a native channel of a PCI IDE controller, so not one port of another "
                    "device is touched; " +
