@@ -19,7 +19,7 @@ struct PortTarget {
 
 // The target of every port, worked out once from the channel map: a cycle looks its port up
 // instead of comparing it with each channel's ports in turn, which cost the 512 KB update
-// about 8 instructions a cycle.
+// about 4 instructions a cycle (5 % of its instructions).
 class PortRoutes {
 public:
     explicit PortRoutes(const ChannelMap& map);
