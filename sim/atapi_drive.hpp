@@ -108,19 +108,10 @@ private:
     static constexpr BYTE kStatusBusy = 0x80;
     static constexpr BYTE kStatusRequest = 0x58;  // DRDY, DSC, DRQ
 
+    // A control code that flash mode would take: the address code, or one of the steps' codes.
     static bool IsFlashStepCode(BYTE code) {
-        switch (code) {
-            case 0x15:
-            case 0x20:
-            case 0x08:
-            case 0x05:
-            case 0x60:
-            case 0x42:
-            case 0x01:
-                return true;
-            default:
-                return false;
-        }
+        return code == flash_steps::kAddressCode ||
+               flash_steps::kCodeClasses[code] != flash_steps::kOtherCode;
     }
     [[gnu::cold, gnu::noinline]] void ReportStepInNormalOperation(BYTE value);
     // The registers below the status that read alike in both modes.
